@@ -1,0 +1,1 @@
+/* Filled in as the WebKit2 functions the bindings call are added. */
