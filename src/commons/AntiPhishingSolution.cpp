@@ -5,8 +5,11 @@
 #include "StringUtils.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#if __has_include(<WebKit2/WKBundleFrame.h>)
 #include <WebKit2/WKBundleFrame.h>
 #include <WebKit2/WKBundleScriptWorld.h>
+#define TAV_HAS_BUNDLE_FRAME 1
+#endif
 #include <gio/gio.h>
 #include <json/reader.h>
 #include <libsoup/soup.h>
@@ -56,9 +59,8 @@ void logStatus(guint status)
 }  // namespace
 
 AntiPhishingSolution::AntiPhishingSolution()
-    : _queryPrefix("https://" + tav::settings::searchHost() + "/customsearch/v1?key=" +
-                   encodeQueryValue(tav::settings::apiKey()) + "&cx=" + encodeQueryValue(tav::settings::searchCx()) +
-                   "&fields=items/link&prettyPrint=false&q=")
+    : _queryPrefix("https://" + tav::settings::searchHost() + "/customsearch/v1?key=" + tav::settings::apiKey() +
+                   "&cx=" + tav::settings::searchCx() + "&fields=items/link&prettyPrint=false&q=")
 {
 }
 
@@ -198,6 +200,7 @@ bool AntiPhishingSolution::isCardNumber(const std::string& text)
     return sum % 10 == 0;
 }
 
+#ifdef TAV_HAS_BUNDLE_FRAME
 std::string AntiPhishingSolution::getHTMLInputElement(OpaqueWKBundleFrame const* frame,
                                                       OpaqueWKBundleNodeHandle const* node)
 {
@@ -234,3 +237,4 @@ std::string AntiPhishingSolution::getHTMLInputElement(OpaqueWKBundleFrame const*
     // The count includes the terminating zero, which is not part of the text.
     return std::string(buffer.data(), written > 0 ? written - 1 : 0);
 }
+#endif

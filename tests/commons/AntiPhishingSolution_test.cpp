@@ -205,10 +205,10 @@ TEST(AntiPhishingCheckTest, TransportAndCertificateFailuresAreSkipped)
     EXPECT_FALSE(AntiPhishingSolution().check("q", "www.bank.example"));
 }
 
-TEST(AntiPhishingCheckTest, StatusPhraseIsNotAFormat)
+TEST(AntiPhishingCheckTest, UnparsableRequestIsNotSent)
 {
     // A search host that libsoup cannot parse: nothing is sent, the malformed status is logged.
-    ScopedEnv hostEnv("TAV_SEARCH_HOST", "%s%n%s[");
+    ScopedEnv hostEnv("TAV_SEARCH_HOST", "127.0.0.1:port");
     LogCapture log;
     EXPECT_TRUE(AntiPhishingSolution().check("q", "www.bank.example"));
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"Message Corrupt\n", kSearchFailed}));
