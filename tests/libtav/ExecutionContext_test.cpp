@@ -1,4 +1,5 @@
 #include "ExecutionContext.h"
+#include "support/RuleDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,6 @@
 #include <string>
 
 namespace {
-
-// Serialises the function on top of the stack as a precompiled Lua 5.1 chunk.
-int appendChunk(lua_State*, const void* p, size_t sz, void* out)
-{
-    static_cast<std::string*>(out)->append(static_cast<const char*>(p), sz);
-    return 0;
-}
-
-std::string precompile(lua_State* L, const std::string& source)
-{
-    EXPECT_EQ(luaL_loadbuffer(L, source.data(), source.size(), "src"), 0);
-    std::string chunk;
-    lua_dump(L, appendChunk, &chunk);
-    lua_pop(L, 1);
-    return chunk;
-}
 
 class ExecutionContextTest : public ::testing::Test {
 protected:
@@ -93,7 +78,7 @@ TEST_F(ExecutionContextTest, PushKeepsExactlyTheChunksFirstResult)
 TEST_F(ExecutionContextTest, PrecompiledChunkRunsLikeItsSource)
 {
     const std::string source = "local k = 40 return function(a) return k + a, 'x\\0y' end";
-    std::string binary = precompile(L, source);
+    std::string binary = tavtest::precompileLua(source);
     ASSERT_NE(binary.find('\0'), std::string::npos);
     ASSERT_EQ(binary.compare(0, 4, "\x1bLua"), 0);
     for (const std::string& chunk : {source, binary}) {
