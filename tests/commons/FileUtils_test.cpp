@@ -23,7 +23,8 @@ struct UmaskGuard {
     mode_t previous;
 };
 
-const std::string kBytes("zero\0one\xff\n\r", 12);
+const char kRaw[] = "zero\0one\xff\n\r";
+const std::string kBytes(kRaw, sizeof kRaw - 1);
 
 }  // namespace
 
