@@ -84,11 +84,15 @@ template <>
 struct default_converter<WebKit::WKRetainPtr<WKStringRef>>
     : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKStringRef>, WKStringRef, ::WKStringCreateFromUTF8CPPString> {};
 template <>
+struct default_converter<WebKit::WKRetainPtr<WKStringRef> const> : default_converter<WebKit::WKRetainPtr<WKStringRef>> {};
+template <>
 struct default_converter<WebKit::WKRetainPtr<WKStringRef> const&> : default_converter<WebKit::WKRetainPtr<WKStringRef>> {};
 
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKURLRef>>
     : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKURLRef>, WKURLRef, ::WKURLCreateFromUTF8CPPString> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<WKURLRef> const> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKURLRef> const&> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
 
@@ -96,5 +100,10 @@ template <typename T>
 struct default_converter<WebKit::WKRetainPtr<T>> : tav_detail::HandleConverter<WebKit::WKRetainPtr<T>> {};
 template <typename T>
 struct default_converter<JSRetainPtr<T>> : tav_detail::HandleConverter<JSRetainPtr<T>> {};
+// The host pushes a value through a constant reference (luabind::push, globals()[name] = handle).
+template <typename T>
+struct default_converter<WebKit::WKRetainPtr<T> const> : default_converter<WebKit::WKRetainPtr<T>> {};
+template <typename T>
+struct default_converter<JSRetainPtr<T> const> : default_converter<JSRetainPtr<T>> {};
 
 }  // namespace luabind
