@@ -1,0 +1,80 @@
+#include "HttpQuery.h"
+
+#include "Settings.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+// curl_global_init must not race with another thread's first request; the host is not asked to do
+// it, so the library does it once here. libcurl is never cleaned up.
+void ensureCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void restrictToHttp(CURL* curl)
+{
+    // URLs can come from the network (redirect lines); no other scheme (file:, ftp:, ...) may be
+    // reached through them.
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+}
+
+}  // namespace
+
+size_t curl_write_to_string(char* data, size_t size, size_t count, void* result)
+{
+    const size_t bytes = size * count;
+    static_cast<std::string*>(result)->append(data, bytes);
+    return bytes;
+}
+
+std::string send_query(std::string method, std::string url, std::string body, int& status)
+{
+    if (method != "POST") {
+        throw std::logic_error("send_query(): unsupported method");
+    }
+    ensureCurl();
+    std::shared_ptr<CURL> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl) {
+        throw std::runtime_error("send_query(): can't init curl");
+    }
+    std::string result;
+    const std::string caBundle = tav::settings::caBundle();
+
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle.empty()) {
+        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, caBundle.c_str());
+    }
+    restrictToHttp(curl.get());
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &curl_write_to_string);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &result);
+    // Keeps libcurl's signal handling out of a host that runs requests on several threads.
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (code != CURLE_OK) {
+        status = static_cast<int>(code);
+    } else {
+        status = result.empty() ? 204 : 200;
+    }
+    return result;
+}
+
+std::string send_query(std::string method, std::string url, std::string body)
+{
+    int status = 0;
+    return send_query(method, url, body, status);
+}

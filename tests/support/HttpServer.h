@@ -1,0 +1,107 @@
+// Local HTTP and HTTPS services for tests, on 127.0.0.1 with an ephemeral port.
+//
+//   tavtest::HttpServer server([](const tavtest::HttpRequest& r) {
+//       return tavtest::HttpResponse{200, {{"Content-Type", "text/plain"}}, "n:1800\n"};
+//   });
+//   tavtest::ScopedEnv host("TAV_SB_HOST", server.hostPort());     // "127.0.0.1:<port>"
+//   ... send_query("POST", server.url("/downloads?client=api"), body, status) ...
+//   server.requests()[0].body                                       // what arrived, byte for byte
+//
+// HTTPS:
+//   tavtest::HttpServer tls(handler, tavtest::HttpServer::Https);   // certificate for 127.0.0.1 and localhost
+//   tavtest::ScopedEnv ca("TAV_CA_BUNDLE", tavtest::TestCa::get().caCert);
+//   HttpServer::Https with HttpServer::WrongHost presents a certificate of the same CA for another
+//   host name; TestCa::get().otherCaCert is a CA that signed nothing the servers present.
+//
+// The handler runs on the server's own thread, one request at a time, and may block (to delay an
+// answer). Every request is recorded before the handler sees it. Without a handler the server
+// answers 204 with no body.
+// A response with `raw` set is written to the connection byte for byte and the connection is then
+// closed: for truncated or malformed answers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavtest {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method;
+    std::string path;   // without the query
+    std::string query;  // without "?", "" when absent
+    Headers headers;
+    std::string body;   // every byte, zeros included
+
+    std::string target() const { return query.empty() ? path : path + "?" + query; }
+    // The first value of the header (names compare case-insensitively), "" when absent.
+    std::string header(const std::string& name) const;
+};
+
+struct HttpResponse {
+    int status = 200;
+    Headers headers;
+    std::string body;                // sent with Content-Length; nothing is sent for 204
+    std::optional<std::string> raw;  // when set: these bytes instead of an HTTP answer, then close
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+// A test CA made once per process with the openssl command, in a temporary directory removed at
+// exit. Paths of PEM files.
+struct TestCa {
+    std::string dir;
+    std::string caCert;          // the CA that signed the two server certificates
+    std::string serverCert;      // subjectAltName DNS:localhost, IP:127.0.0.1
+    std::string serverKey;
+    std::string wrongHostCert;   // signed by the same CA, for the name "wrong-host.test" only
+    std::string wrongHostKey;
+    std::string otherCaCert;     // an unrelated CA
+
+    static const TestCa& get();
+};
+
+class HttpServer {
+public:
+    enum Scheme { Http, Https };
+    enum Certificate { LocalHost, WrongHost };
+
+    explicit HttpServer(HttpHandler handler = {}, Scheme scheme = Http, Certificate certificate = LocalHost);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    int port() const { return _port; }
+    std::string hostPort() const;                            // "127.0.0.1:<port>"
+    std::string url(const std::string& target = "/") const;  // "http[s]://127.0.0.1:<port>" + target
+
+    void setHandler(HttpHandler handler);
+    std::vector<HttpRequest> requests() const;
+    size_t requestCount() const;
+    void clearRequests();
+
+    struct Impl;  // the server thread's side
+
+private:
+    HttpResponse handle(const HttpRequest& request);
+
+    Scheme _scheme;
+    int _port = 0;
+    mutable std::mutex _mutex;
+    HttpHandler _handler;
+    std::vector<HttpRequest> _requests;
+    std::unique_ptr<Impl> _impl;
+};
+
+// A 127.0.0.1 port on which nothing listens (bound, read and released), for unreachable-service
+// cases.
+int closedPort();
+
+}  // namespace tavtest
