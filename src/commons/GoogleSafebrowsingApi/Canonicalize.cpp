@@ -50,7 +50,7 @@ char* appendEscaped(char* out, const std::string& text, bool authorityPart)
         const unsigned char byte = static_cast<unsigned char>(c);
         const unsigned char kind = escapeTable.kind[byte];
         if (kind != 0 && kind <= limit) {
-            const std::string hex = charToHex(byte, true);
+            const std::string hex = charToHex(c, true);
             *out++ = '%';
             *out++ = hex[0];
             *out++ = hex[1];

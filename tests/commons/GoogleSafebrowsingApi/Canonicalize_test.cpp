@@ -1,5 +1,7 @@
 #include "GoogleSafebrowsingApi/Canonicalize.h"
 
+#include "UrlUtils.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +95,16 @@ TEST(CanonicalizeURLOutput, HoldsOnlyPrintableAsciiAndUpperCaseEscapes)
         }
     }
     EXPECT_EQ(canonical.find('#'), std::string::npos);
+}
+
+// An ASCII host is lowered without the IDNA call; the result must be the one the call gives.
+TEST(CanonicalizeURLHost, AsciiHostAsTheIdnaConversionGivesIt)
+{
+    const std::string longLabel(70, 'Q');
+    for (const std::string& host : std::vector<std::string>{"WWW.Example.COM", "XN--BCHER-KVA.DE", "xn--bcher-kva.de", "a_b-c.d", "-a-.b",
+             "x--y.z", longLabel + ".com", "a!$&'()*+,;=b.c"}) {
+        EXPECT_EQ(canonicalizeURL("http://" + host + "/"), "http://" + hostname_to_ascii(host) + "/") << host;
+    }
 }
 
 TEST(IsTabOrCrOrLf, OnlyTheThreeControlBytes)
