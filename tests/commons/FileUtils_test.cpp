@@ -39,7 +39,7 @@ TEST(TempFileTest, CreatesAPrivateUniqueFile)
     for (const TempFile* f : {&a, &b}) {
         ASSERT_EQ(f->_path.size(), dir.path().size() + 1 + 4 + 6);
         EXPECT_EQ(f->_path.substr(0, dir.path().size() + 5), dir.path() + "/rule");
-        EXPECT_EQ(f->_path.find('X', dir.path().size()), std::string::npos);
+        EXPECT_NE(f->_path.substr(f->_path.size() - 6), "XXXXXX");  // replaced by the real name
         struct stat st;
         ASSERT_EQ(::stat(f->_path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
