@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 template <typename T>
 std::string inttostr(T value)
@@ -26,6 +27,14 @@ T from_string(const std::string& text)
     T value;
     if (!(in >> value)) {
         throw std::logic_error("ERROR: from_string(): can't interpret the string");
+    }
+    // A stream reads "-1" into an unsigned type as its largest value; a negative number does not
+    // fit there, so it is refused like any other out-of-range value.
+    if (std::is_unsigned<T>::value && value != 0) {
+        const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+        if (first != std::string::npos && text[first] == '-') {
+            throw std::logic_error("ERROR: from_string(): can't interpret the string");
+        }
     }
     return value;
 }

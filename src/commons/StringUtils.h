@@ -23,7 +23,8 @@ std::string to_string(const T& value);
 // The number at the start of the text, read as a standard input stream reads one (leading white
 // space skipped, optional sign, digits up to the first byte that cannot continue it; the rest is
 // ignored). Throws std::logic_error "ERROR: from_string(): can't interpret the string" when no
-// number can be read or it does not fit T. Instantiated for int and unsigned int.
+// number can be read or it does not fit T (a negative number does not fit unsigned int).
+// Instantiated for int and unsigned int.
 template <typename T>
 T from_string(const std::string& text);
 

@@ -21,7 +21,8 @@ HttpResponse answer(int status, const std::string& body, tavtest::Headers header
 
 std::string binaryBody()
 {
-    std::string body("key=\0\x01\xff\x80 &%00\r\n", 18);
+    static const char head[] = "key=\0\x01\xff\x80 &%00\r\n";
+    std::string body(head, sizeof head - 1);
     for (int i = 0; i < 70000; ++i) {
         body += static_cast<char>(i % 256);
     }

@@ -78,7 +78,10 @@ TEST(NumberTextTest, FromStringReadsTheLeadingNumber)
             EXPECT_STREQ(e.what(), "ERROR: from_string(): can't interpret the string");
         }
     }
-    EXPECT_THROW(from_string<unsigned int>("4294967296"), std::logic_error);
+    EXPECT_EQ(from_string<unsigned int>(" -0"), 0u);
+    for (const std::string bad : {"4294967296", "-1", "  -4294967295", ""}) {
+        EXPECT_THROW(from_string<unsigned int>(bad), std::logic_error) << bad;
+    }
 }
 
 TEST(NumberTextTest, StrtointAndHextodecNeverThrow)

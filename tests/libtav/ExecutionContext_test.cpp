@@ -236,3 +236,28 @@ TEST_F(ExecutionContextTest, ScriptValuesOfStoredFunctionsRunTheHook)
 }
 
 }  // namespace
+
+namespace {
+
+struct Bound {
+    long double wide = 1.5L;  // an over-aligned member, like the binding runtime's own records
+};
+
+TEST_F(ExecutionContextTest, UserdataIsAlignedForTheBindingRuntime)
+{
+    luabind::module(L)[luabind::class_<Bound>("Bound").def(luabind::constructor<>())];
+    Bound host;
+    for (int i = 0; i < 64; ++i) {
+        luabind::object(L, &host).push(L);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)) % alignof(std::max_align_t), 0u);
+        lua_newuserdata(L, 1 + i);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)) % alignof(std::max_align_t), 0u);
+        ASSERT_EQ(luaL_dostring(L, "local b = Bound() local t = {} for i = 1, 100 do t[i] = tostring(i) end "
+                                   "return b, table.concat(t)"), 0);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -2)) % alignof(std::max_align_t), 0u);
+        lua_settop(L, 0);
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The stand-in's object model: reference-counted objects with named fields, a registry of live
+// objects, the journal and the NULL-answer switch. The WebKit2 functions are thin rows over the
+// shapes in Shapes.h, which use what is declared here.
+#pragma once
+
+#include "StandinControl.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct Object;
+
+// One stored value. An object or context value holds a reference of its own.
+struct Field {
+    enum Kind { Text, Integer, Real, Bool, ObjectRef, Context } kind = Text;
+    std::string text;
+    long long integer = 0;
+    double real = 0;
+    Object* object = nullptr;
+    JSGlobalContextRef context = nullptr;
+};
+
+struct Object {
+    Type type;
+    long refs = 1;
+    unsigned serial = 0;
+    bool isMutable = false;
+    std::string text;                 // String, URL
+    uint64_t number = 0;              // UInt64
+    std::vector<Object*> items;       // Array: one reference each (may be NULL)
+    std::map<std::string, Field> fields;
+};
+
+Object* make(Type type);
+// A new object with the fields of source (object and context fields retained again).
+Object* clone(const Object* source);
+void retain(Object* object);
+void release(Object* object);
+// The object behind a WebKit2 pointer; aborts on NULL, on a dead object or on a type other than
+// expected (Type::Count_ accepts any type), as the real platform would crash there.
+Object* checked(const void* pointer, Type expected, const char* function);
+// NULL stays NULL; otherwise as checked.
+Object* checkedOrNull(const void* pointer, Type expected, const char* function);
+
+// The fields of an object, or of the global store for NULL.
+std::map<std::string, Field>& fieldsOf(Object* object);
+const Field* findField(Object* object, const std::string& name);
+void storeField(Object* object, const std::string& name, Field value);
+
+// Between the model's objects and the opaque WebKit2 pointers.
+template <typename R, typename P>
+R as(P p)
+{
+    return reinterpret_cast<R>(const_cast<void*>(static_cast<const void*>(p)));
+}
+
+// One journal entry, written when the call object is destroyed.
+class Call {
+public:
+    explicit Call(const char* function);
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    Call& object(const void* value);
+    Call& text(const char* value);
+    Call& number(long long value);
+    Call& unsignedNumber(unsigned long long value);
+    Call& real(double value);
+    Call& boolean(bool value);
+    // Whether the test asked this function to answer NULL.
+    bool answersNull() const;
+
+private:
+    void add(const std::string& argument);
+    const char* _function;
+    std::string _arguments;
+    bool _first = true;
+};
+
+bool journaling();
+
+}  // namespace standin

@@ -1,0 +1,109 @@
+// WebKit2 strings, URLs and arrays to and from C++ strings, and the converters that carry handles
+// across the script boundary.
+//
+// String and URL handles cross as plain Lua strings: a Lua string argument becomes a new WebKit2
+// string or URL (made from its zero-terminated text, so it ends at a first zero byte), a result
+// becomes the Lua string of its UTF-8 bytes. Every other handle crosses as a script object of the
+// class registered on its type, and a NULL handle as nil. Every unit that converts handles, the
+// host's included, must include this header so that all see the same converters.
+#pragma once
+
+#include "webkit-related/RetainPtr.h"
+
+#include <WebKit2/WKShared.h>
+
+#include <luabind/luabind.hpp>
+
+#include <memory>
+#include <string>
+
+// The UTF-8 bytes of s, which must hold a string.
+std::string toString(WebKit::WKRetainPtr<WKStringRef> s);
+// The text of url, which must not be NULL; leaves every reference count as it was.
+std::string toString(WKURLRef url);
+// New objects with one reference for the caller, from the text of s up to its first zero byte.
+WKStringRef WKStringCreateFromUTF8CPPString(std::string const& s);
+WKURLRef WKURLCreateFromUTF8CPPString(std::string const& s);
+// Appends item and drops the caller's reference to it (also when the append throws).
+void WKArrayAppendAndAdoptItem(WKMutableArrayRef array, WKTypeRef item);
+// Append a new WebKit2 string or WKUInt64. Beware: a string literal picks the C function that
+// takes an object; pass a std::string.
+void WKArrayAppendItem(WKMutableArrayRef array, std::string const& s);
+void WKArrayAppendItem(WKMutableArrayRef array, unsigned long long const& v);
+
+namespace luabind {
+
+namespace tav_detail {
+
+// Lua strings for string and URL handles.
+template <typename Handle, typename WKRef, WKRef (*create)(std::string const&)>
+struct TextHandleConverter : native_converter_base<Handle> {
+    static int compute_score(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING ? 0 : -1; }
+
+    Handle from(lua_State* L, int index)
+    {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, index, &length);
+        return Handle::adopt(create(std::string(bytes, length)));
+    }
+
+    void to(lua_State* L, Handle const& value)
+    {
+        if (!value) {
+            lua_pushnil(L);
+            return;
+        }
+        std::string text = textOf(value.get());
+        lua_pushlstring(L, text.data(), text.size());
+    }
+
+    static std::string textOf(WKStringRef s) { return ::toString(WebKit::WKRetainPtr<WKStringRef>(s)); }
+    static std::string textOf(WKURLRef u) { return ::toString(u); }
+};
+
+// Script objects for every other handle; nil for NULL, so no script object ever holds NULL.
+template <typename Handle>
+struct HandleConverter : detail::value_converter {
+    using detail::value_converter::apply;
+
+    void apply(lua_State* L, Handle x)
+    {
+        if (!x) {
+            lua_pushnil(L);
+            return;
+        }
+        // The script object takes over this copy's reference; on failure (no class registered
+        // for the type) the copy is destroyed and the reference dropped.
+        detail::make_instance(L, std::unique_ptr<Handle>(new Handle(std::move(x))));
+    }
+};
+
+}  // namespace tav_detail
+
+template <>
+struct default_converter<WebKit::WKRetainPtr<WKStringRef>>
+    : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKStringRef>, WKStringRef, ::WKStringCreateFromUTF8CPPString> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<WKStringRef> const> : default_converter<WebKit::WKRetainPtr<WKStringRef>> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<WKStringRef> const&> : default_converter<WebKit::WKRetainPtr<WKStringRef>> {};
+
+template <>
+struct default_converter<WebKit::WKRetainPtr<WKURLRef>>
+    : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKURLRef>, WKURLRef, ::WKURLCreateFromUTF8CPPString> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<WKURLRef> const> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<WKURLRef> const&> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
+
+template <typename T>
+struct default_converter<WebKit::WKRetainPtr<T>> : tav_detail::HandleConverter<WebKit::WKRetainPtr<T>> {};
+template <typename T>
+struct default_converter<JSRetainPtr<T>> : tav_detail::HandleConverter<JSRetainPtr<T>> {};
+// The host pushes a value through a constant reference (luabind::push, globals()[name] = handle).
+template <typename T>
+struct default_converter<WebKit::WKRetainPtr<T> const> : default_converter<WebKit::WKRetainPtr<T>> {};
+template <typename T>
+struct default_converter<JSRetainPtr<T> const> : default_converter<JSRetainPtr<T>> {};
+
+}  // namespace luabind
