@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <cstdio>
 #include <map>
@@ -49,8 +50,9 @@ BENCHMARK(BM_PushAndStackCall);
 void BM_LoadBufferAndTwoPcalls(benchmark::State& state)
 {
     const Function& rule = storedRule();
-    ExecutionContext ctx;
-    lua_State* L = ctx.luaState;
+    // A bare state with Lua's own allocator: the floor includes none of the context's choices.
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
     for (auto _ : state) {
         if (luaL_loadbuffer(L, rule.bytecode.data(), rule.bytecode.size(), "push") != 0 || lua_pcall(L, 0, 1, 0) != 0)
             state.SkipWithError("chunk failed");
@@ -60,6 +62,7 @@ void BM_LoadBufferAndTwoPcalls(benchmark::State& state)
         benchmark::DoNotOptimize(lua_toboolean(L, -1));
         lua_settop(L, 0);
     }
+    lua_close(L);
 }
 BENCHMARK(BM_LoadBufferAndTwoPcalls);
 

@@ -5,11 +5,8 @@
 #include "StringUtils.h"
 
 #include <JavaScriptCore/JavaScript.h>
-#if __has_include(<WebKit2/WKBundleFrame.h>)
 #include <WebKit2/WKBundleFrame.h>
 #include <WebKit2/WKBundleScriptWorld.h>
-#define TAV_HAS_BUNDLE_FRAME 1
-#endif
 #include <gio/gio.h>
 #include <json/reader.h>
 #include <libsoup/soup.h>
@@ -200,7 +197,6 @@ bool AntiPhishingSolution::isCardNumber(const std::string& text)
     return sum % 10 == 0;
 }
 
-#ifdef TAV_HAS_BUNDLE_FRAME
 std::string AntiPhishingSolution::getHTMLInputElement(OpaqueWKBundleFrame const* frame,
                                                       OpaqueWKBundleNodeHandle const* node)
 {
@@ -237,4 +233,3 @@ std::string AntiPhishingSolution::getHTMLInputElement(OpaqueWKBundleFrame const*
     // The count includes the terminating zero, which is not part of the text.
     return std::string(buffer.data(), written > 0 ? written - 1 : 0);
 }
-#endif

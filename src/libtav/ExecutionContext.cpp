@@ -1,5 +1,9 @@
 #include "ExecutionContext.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <sstream>
@@ -47,6 +51,33 @@ void pushWhat(lua_State* L, const std::exception& e)
     lua_pushstring(L, e.what());
 }
 
+// Lua 5.1 aligns a userdata's payload to 8 bytes only: it follows a 40-byte header in a block that
+// malloc aligns to 16. The binding runtime places its object records, which ask for 16-byte
+// alignment, in such payloads. This allocator hands Lua every block 8 bytes past what malloc
+// returned (16-byte aligned on this platform), so that the payload behind a userdata header lands on
+// a 16-byte boundary. Every block keeps the 8-byte alignment that Lua itself needs.
+const size_t kShift = 8;
+
+void* alignedLuaAlloc(void*, void* block, size_t, size_t newSize)
+{
+    char* base = block ? static_cast<char*>(block) - kShift : nullptr;
+    if (newSize == 0) {
+        std::free(base);
+        return nullptr;
+    }
+    if (newSize > SIZE_MAX - kShift)
+        return nullptr;
+    char* moved = static_cast<char*>(std::realloc(base, newSize + kShift));
+    return moved ? moved + kShift : nullptr;  // on failure Lua keeps the old block
+}
+
+// The same report as the auxiliary library's own panic function.
+int panic(lua_State* L)
+{
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+    return 0;
+}
+
 }  // namespace
 
 void installScriptExceptionHandler()
@@ -57,10 +88,11 @@ void installScriptExceptionHandler()
 }
 
 ExecutionContext::ExecutionContext()
-    : luaState(luaL_newstate())
+    : luaState(lua_newstate(&alignedLuaAlloc, nullptr))
 {
     if (!luaState)
         throw LuaError(LUA_ERRMEM, "not enough memory");
+    lua_atpanic(luaState, &panic);
     installScriptExceptionHandler();
     luaL_openlibs(luaState);
     luabind::open(luaState);

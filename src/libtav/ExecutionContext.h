@@ -31,8 +31,10 @@ public:
 // converted in place by Lua; any other value gives "". Does not pop.
 std::string _stackGetString(lua_State* L);
 
-// Owns one Lua state with the standard libraries and the binding runtime opened. Not copied: exactly
-// one object closes each state. Used by one thread at a time.
+// Owns one Lua state with the standard libraries and the binding runtime opened. The state's
+// allocator keeps userdata payloads 16-byte aligned, as the binding runtime's object records need
+// (Lua's default one gives 8). Not copied: exactly one object closes each state. Used by one thread
+// at a time.
 class ExecutionContext {
 public:
     // Throws LuaError with code 4 when no state can be created.

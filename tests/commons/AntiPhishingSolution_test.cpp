@@ -4,9 +4,17 @@
 #include "support/SearchService.h"
 #include "support/TestSupport.h"
 
+#include <JavaScriptCore/JavaScript.h>
+#include <StandinControl.h>
+#include <WebKit2/WKBundleFrame.h>
+#include <WebKit2/WKBundleScriptWorld.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,4 +311,140 @@ TEST(AntiPhishingCardTest, LuhnOverThirteenToNineteenDigits)
     for (const Case& c : cases) {
         EXPECT_EQ(solution.isCardNumber(c.text), c.card) << c.text;
     }
+}
+
+namespace {
+
+// Every JavaScript string made through these two functions, until released: calls from the
+// library resolve to these definitions first, and they pass on to JavaScriptCore's own.
+std::mutex liveStringsMutex;
+std::set<JSStringRef> liveStrings;
+
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+std::set<JSStringRef> liveStringsNow()
+{
+    std::lock_guard<std::mutex> lock(liveStringsMutex);
+    return liveStrings;
+}
+
+void track(JSStringRef string)
+{
+    std::lock_guard<std::mutex> lock(liveStringsMutex);
+    if (string) liveStrings.insert(string);
+}
+
+}  // namespace
+
+extern "C" JSStringRef JSStringCreateWithUTF8CString(const char* text)
+{
+    static auto real = next<JSStringRef (*)(const char*)>("JSStringCreateWithUTF8CString");
+    JSStringRef string = real(text);
+    track(string);
+    return string;
+}
+
+extern "C" JSStringRef JSValueToStringCopy(JSContextRef context, JSValueRef value, JSValueRef* exception)
+{
+    static auto real = next<JSStringRef (*)(JSContextRef, JSValueRef, JSValueRef*)>("JSValueToStringCopy");
+    JSStringRef string = real(context, value, exception);
+    track(string);
+    return string;
+}
+
+extern "C" void JSStringRelease(JSStringRef string)
+{
+    static auto real = next<void (*)(JSStringRef)>("JSStringRelease");
+    {
+        std::lock_guard<std::mutex> lock(liveStringsMutex);
+        liveStrings.erase(string);
+    }
+    real(string);
+}
+
+// A frame with a real JavaScript context and a node whose wrapper is the value of a script.
+class InputElementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standin::reset();
+        context = JSGlobalContextCreate(nullptr);
+        frame = reinterpret_cast<WKBundleFrameRef>(standin::create(standin::Type::BundleFrame));
+        node = reinterpret_cast<WKBundleNodeHandleRef>(standin::create(standin::Type::BundleNodeHandle));
+        standin::setContext(frame, "JavaScriptContext", context);
+    }
+    void TearDown() override
+    {
+        WKRelease(node);
+        WKRelease(frame);
+        JSGlobalContextRelease(context);
+        standin::reset();
+    }
+    std::string read(const std::string& wrapper)
+    {
+        standin::setText(node, "JavaScriptWrapper", wrapper);
+        return AntiPhishingSolution().getHTMLInputElement(frame, node);
+    }
+
+    JSGlobalContextRef context = nullptr;
+    WKBundleFrameRef frame = nullptr;
+    WKBundleNodeHandleRef node = nullptr;
+};
+
+TEST_F(InputElementTest, OuterHTMLOfTheWrapper)
+{
+    const std::set<JSStringRef> before = liveStringsNow();
+    struct Case {
+        std::string wrapper;  // script giving the node's wrapper
+        std::string html;
+    } cases[] = {
+        {R"(({outerHTML: '<input type="password" name="pw">'}))", R"(<input type="password" name="pw">)"},
+        {"({outerHTML: '<input value=\"caf\\u00e9 \\u20ac \\ud83d\\ude00\">'})",
+         "<input value=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\">"},
+        {"({outerHTML: ''})", ""},
+        {"Object.create({get outerHTML() { return '<input>'; }})", "<input>"},
+        {"42", ""},                                       // not an object
+        {"'<input>'", ""},                                // a string, but not an object
+        {"null", ""},
+        {"({outerHTML: 7})", ""},                         // outerHTML not a string
+        {"({outerHTML: new String('<input>')})", ""},     // a String object is not a string
+        {"({})", ""},
+        {"({get outerHTML() { throw new Error('no'); }})", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string html = read(c.wrapper);
+        EXPECT_EQ(html, c.html) << c.wrapper;
+        EXPECT_EQ(html.find('\0'), std::string::npos) << c.wrapper;
+    }
+    EXPECT_EQ(liveStringsNow(), before) << "a JavaScript string was not released";
+
+    // The wrapper asked for is the node's in the frame's normal world.
+    standin::clearJournal();
+    read("({outerHTML: '<input>'})");
+    const auto calls = standin::journal("WKBundleFrameGetJavaScriptWrapperForNodeForWorld");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "WKBundleFrameGetJavaScriptWrapperForNodeForWorld(" + standin::describe(frame) + ", " +
+                            standin::describe(node) + ", " + standin::describe(WKBundleScriptWorldNormalWorld()) + ")");
+}
+
+TEST_F(InputElementTest, MissingPiecesGiveEmptyText)
+{
+    AntiPhishingSolution solution;
+    standin::setText(node, "JavaScriptWrapper", "({outerHTML: '<input>'})");
+    ASSERT_EQ(solution.getHTMLInputElement(frame, node), "<input>");
+
+    EXPECT_EQ(solution.getHTMLInputElement(nullptr, node), "");
+    EXPECT_EQ(solution.getHTMLInputElement(frame, nullptr), "");
+    EXPECT_EQ(solution.getHTMLInputElement(nullptr, nullptr), "");
+
+    standin::answerNull("WKBundleFrameGetJavaScriptWrapperForNodeForWorld");
+    EXPECT_EQ(solution.getHTMLInputElement(frame, node), "");
+    standin::answerNull("WKBundleFrameGetJavaScriptWrapperForNodeForWorld", false);
+
+    standin::answerNull("WKBundleFrameGetJavaScriptContext");
+    EXPECT_EQ(solution.getHTMLInputElement(frame, node), "");
 }
