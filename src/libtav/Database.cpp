@@ -5,6 +5,7 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -14,8 +15,8 @@ namespace {
 
 const char* const kPrivateSchema[] = {
     "CREATE TABLE IF NOT EXISTS \"data\" (id integer primary key,data text not null);",
-    "CREATE TABLE IF NOT EXISTS \"string_set_items\" (set_name text not null,value text not null,"
-    "primary key (set_name, value));",
+    ("CREATE TABLE IF NOT EXISTS \"string_set_items\" (set_name text not null,value text not null,"
+     "primary key (set_name, value));"),
     "CREATE INDEX IF NOT EXISTS string_set_items_set_name_index ON string_set_items (set_name);",
 };
 
@@ -63,6 +64,24 @@ void openMemoryOrThrow(sqlite3** out)
     int rc = openDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, out);
     if (rc != SQLITE_OK)
         throw SQLiteError(rc, "");
+}
+
+// A URI naming the file as it is: every byte but the unreserved ones and "/" percent-encoded, so that
+// "?", "#" and "%" in the directory stay part of the name.
+std::string fileUri(const std::string& path, const char* query)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
 }
 
 }  // namespace
@@ -210,8 +229,11 @@ DecisionMakingDatabase::DecisionMakingDatabase(const char* data, unsigned int si
 
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> source(nullptr, &sqlite3_close);
     {
+        // Immutable: nothing else writes the staged file, and SQLite then reads an image of a WAL-mode
+        // database without creating "-wal" and "-shm" files beside it that would outlive the stage.
         sqlite3* handle = nullptr;
-        int rc = openDatabase(staged._path.c_str(), SQLITE_OPEN_READONLY, &handle);
+        int rc = openDatabase(fileUri(staged._path, "immutable=1").c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                              &handle);
         source.reset(handle);
         if (rc != SQLITE_OK)
             throw SQLiteError(rc, "Failed to connect to DB '" + staged._path + "'");

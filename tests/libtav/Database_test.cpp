@@ -162,6 +162,24 @@ TEST_F(ImageTest, OpensAnInMemoryCopyAndLeavesNoFile)
     EXPECT_TRUE(tavtest::sqlColumn(path, "select value from string_set_items").empty());
 }
 
+TEST_F(ImageTest, WalModeImageInAnyDirectoryLeavesNoFile)
+{
+    tavtest::makeRuleDatabase(path, {{"r", source}});
+    tavtest::sqlExec(path, "PRAGMA journal_mode=WAL");
+    std::string image = tavtest::readFile(path);
+    ASSERT_EQ(image.substr(18, 2), "\x02\x02");  // the header asks for WAL mode
+    for (const char* name : {"plain", "a?b=1", "x#y", "100%25 done", "it's"}) {
+        SCOPED_TRACE(name);
+        std::string stage = tmp.file(name);
+        ASSERT_EQ(mkdir(stage.c_str(), 0700), 0);
+        ScopedEnv setting("TAV_TMP_DIR", stage);
+        DecisionMakingDatabase db(image.data(), static_cast<unsigned>(image.size()));
+        EXPECT_EQ(db.functionNames, Strings{"r"});
+        EXPECT_EQ(db.loadFunctionByName("r", true).bytecode, source);
+        EXPECT_TRUE(tavtest::listDirectory(stage).empty());
+    }
+}
+
 TEST_F(ImageTest, BadImagesThrowAndLeaveNoFile)
 {
     std::string valid;

@@ -261,3 +261,45 @@ TEST_F(ExecutionContextTest, UserdataIsAlignedForTheBindingRuntime)
 }
 
 }  // namespace
+
+namespace {
+
+// Refuses any single allocation above 1 MiB, passing the rest to the context's own allocator.
+struct Limit {
+    lua_Alloc inner;
+    void* innerData;
+};
+
+void* limitedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
+{
+    Limit* limit = static_cast<Limit*>(ud);
+    if (newSize > (1u << 20) && newSize > oldSize)
+        return nullptr;
+    return limit->inner(limit->innerData, block, oldSize, newSize);
+}
+
+TEST_F(ExecutionContextTest, MemoryExhaustionIsCodeFour)
+{
+    Limit limit;
+    limit.inner = lua_getallocf(L, &limit.innerData);
+    lua_setallocf(L, &limitedAlloc, &limit);
+    lua_pushinteger(L, 1);
+    try {
+        luabind::push<IFunction const>(L, Function("local s = string.rep('x', 4 * 1024 * 1024) return function() end"));
+        ADD_FAILURE() << "push succeeded";
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.code, LUA_ERRMEM);
+        EXPECT_STREQ(e.what(), "Lua error 4: not enough memory");
+    }
+    luabind::push<IFunction const>(L, Function("return function() return string.rep('x', 4 * 1024 * 1024) end"));
+    try {
+        ctx.stackCall(0, 1);
+        ADD_FAILURE() << "call succeeded";
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.code, LUA_ERRMEM);
+    }
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_setallocf(L, limit.inner, limit.innerData);
+}
+
+}  // namespace

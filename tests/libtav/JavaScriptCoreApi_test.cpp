@@ -605,3 +605,37 @@ TEST_F(JavaScriptCoreApiTest, ScriptProtectionsNeverUndoTheKeepAlive)
     collectEverything();
     EXPECT_EQ(ledger().count(ledger().protections, o), held);
 }
+
+// One script object per value and class while it lives; it keeps its value alive, the state's
+// cache of it does not.
+TEST_F(JavaScriptCoreApiTest, ScriptObjectsAreSharedPerValueAndClass)
+{
+    JSValueRef obj = evaluate("fx.obj");
+    EXPECT_EQ(run("p = P('obj') o = O('obj') return tostring(rawequal(p, P('obj'))) .. tostring(rawequal(o, O('obj')))"
+                  " .. tostring(rawequal(JSValue.makeNumber(ctx, 3), JSValue.makeNumber(ctx, 3)))"),
+              "truetruetrue");
+    EXPECT_EQ(run("return JSValue.getType(ctx, p) .. tostring(JSObject.isFunction(ctx, o))"), "5false");
+    collectEverything();
+    EXPECT_EQ(ledger().count(ledger().protections, obj), 1);  // one keep-alive for every handle
+
+    run("p, o = nil, nil");
+    collectEverything();
+    EXPECT_EQ(ledger().count(ledger().protections, obj), 0);
+    // the collected objects left the cache: a new one is made and works
+    EXPECT_EQ(run("return JSValue.toNumber(ctx, JSObject.getProperty(ctx, O('obj'), S('a')))"), "1");
+}
+
+TEST_F(JavaScriptCoreApiTest, ValuesInAStateWithoutTheClassesAreRefused)
+{
+    ExecutionContext bare;
+    JSValueRef obj = evaluate("fx.obj");
+    try {
+        luabind::default_converter<WebKit::WKRetainPtr<JSValueRef>>().apply(
+            bare.luaState, WebKit::WKRetainPtr<JSValueRef>(WebKit::JSValueHandleContext(context), obj));
+        ADD_FAILURE() << "pushed a value of an unregistered class";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Trying to use unregistered class");
+    }
+    EXPECT_EQ(ledger().count(ledger().protections, obj), 0);
+    EXPECT_EQ(lua_gettop(bare.luaState), 0);
+}

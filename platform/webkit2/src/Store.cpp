@@ -126,6 +126,7 @@ void release(Object* o)
             release(item);
     for (auto& entry : o->fields)
         dropField(entry.second);
+    o->mark = 0;
     delete o;
 }
 
@@ -134,7 +135,9 @@ Object* checked(const void* pointer, Type expected, const char* function)
     if (!pointer)
         fail(function, "NULL object");
     auto* o = static_cast<Object*>(const_cast<void*>(pointer));
-    if (!state().live.count(o))
+    // The mark is the fast check on every call; under the sanitizers a freed object is reported
+    // right here.
+    if (o->mark != Object::aliveMark)
         fail(function, "object is not alive");
     if (expected != Type::Count_ && o->type != expected)
         fail(function, "object of another type");

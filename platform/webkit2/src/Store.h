@@ -27,6 +27,8 @@ struct Field {
 };
 
 struct Object {
+    static constexpr uint32_t aliveMark = 0x57b0a11e;
+    uint32_t mark = aliveMark;        // cleared when freed
     Type type;
     long refs = 1;
     unsigned serial = 0;

@@ -302,3 +302,23 @@ TEST_F(SharedApi, HandlesPushedByTheHostAreObjectsOfTheRegisteredClasses)
 }
 
 }  // namespace
+
+namespace {
+
+unsigned long long doubled(unsigned long long v)
+{
+    return v * 2;
+}
+
+// WebKit2 functions with 64-bit unsigned parameters or results (render-tree sizes, paint counters)
+// stay callable: the binding runtime carries every arithmetic type as a Lua number.
+TEST(BindingConventions, SixtyFourBitUnsignedNumbersCrossAsLuaNumbers)
+{
+    WebKitScript script;
+    luabind::module(script.L())[luabind::def("doubled", &doubled)];
+    EXPECT_EQ(script.describe("doubled(2147483648)"), "number 4294967296");
+    EXPECT_EQ(script.describe("doubled(2^51) == 2^52"), "boolean true");
+    EXPECT_EQ(script.describe("doubled('1')").rfind("error: No matching overload", 0), 0u);
+}
+
+}  // namespace

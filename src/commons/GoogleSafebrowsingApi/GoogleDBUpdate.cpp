@@ -1,0 +1,388 @@
+// GoogleDB: the protocol-v2 download. For each due list one request names the chunks held; the
+// answer's lines run in their order (wait time, current list, redirects, deletions); each
+// redirect's chunk data is fetched whole and then written in one transaction of its own.
+//
+// Chunk data is outside input: every length read from it is checked against the bytes at hand
+// before anything is read or allocated, and data that ends early is dropped as a whole redirect,
+// so a cut transfer never records a chunk as held with entries missing.
+#include "GoogleSafebrowsingApi/GoogleDB.h"
+
+#include "FileUtils.h"
+#include "GoogleSafebrowsingApi/GoogleDBSql.h"
+#include "HttpQuery.h"
+#include "NUXInterface.h"
+#include "StringUtils.h"
+
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <stdexcept>
+#include <utility>
+
+using namespace gdbsql;
+using Statement = LocalSqliteDB::Statement;
+using StatementDropper = LocalSqliteDB::StatementDropper;
+
+namespace {
+
+// Raised by writeChunk for a body that ends inside an entry; parseSecondaryResponse turns it into
+// a rollback of the redirect.
+class TruncatedChunkData : public std::runtime_error {
+public:
+    TruncatedChunkData() : std::runtime_error("ERROR: GoogleDB::writeChunk(): chunk data ends inside an entry") {}
+};
+
+// Most numbers explodeChunks writes out for one ranges text; a larger text is refused rather than
+// expanded into memory.
+const uint64_t kMaxExplodedChunks = 1u << 20;
+
+const char* tableOf(const std::string& type)
+{
+    if (type == "a")
+        return kAChunks;
+    if (type == "s")
+        return kSChunks;
+    return nullptr;
+}
+
+unsigned int now()
+{
+    return static_cast<unsigned int>(time(nullptr));
+}
+
+// The inclusive ranges of a ranges text, in the text's order; a range whose upper end is below its
+// lower end names nothing and is left out.
+std::vector<std::pair<unsigned int, unsigned int>> parseRanges(const std::string& ranges)
+{
+    std::vector<std::pair<unsigned int, unsigned int>> out;
+    for (const std::string& piece : explode(",", ranges)) {
+        std::vector<std::string> parts = explode("-", piece);
+        if (parts.size() == 1) {
+            unsigned int n = from_string<unsigned int>(parts[0]);
+            out.emplace_back(n, n);
+        } else if (parts.size() == 2) {
+            unsigned int a = from_string<unsigned int>(parts[0]);
+            unsigned int b = from_string<unsigned int>(parts[1]);
+            if (a <= b)
+                out.emplace_back(a, b);
+        } else {
+            throw std::runtime_error("ERROR: GoogleDB::explodeChunks(): invalid range " + piece);
+        }
+    }
+    return out;
+}
+
+// Chunk numbers are stored as the int that insertChunk receives. A range of unsigned numbers that
+// crosses INT_MAX is therefore two ranges of stored values.
+void appendStoredRanges(std::pair<unsigned int, unsigned int> range, std::vector<std::pair<int, int>>& out)
+{
+    const unsigned int top = static_cast<unsigned int>(INT_MAX);
+    if (range.first <= top && range.second > top) {
+        out.emplace_back(static_cast<int>(range.first), INT_MAX);
+        out.emplace_back(INT_MIN, static_cast<int>(range.second));
+    } else {
+        out.emplace_back(static_cast<int>(range.first), static_cast<int>(range.second));
+    }
+}
+
+// Deletes the list's rows of `table` whose `column` lies in any of the ranges; ranges go into the
+// statement as bound integers, a batch of them per statement.
+void deleteRanges(LocalSqliteDB& db, const char* table, const char* column, const std::string& list,
+                  const std::vector<std::pair<int, int>>& ranges)
+{
+    const size_t kPerStatement = 200;
+    for (size_t start = 0; start < ranges.size(); start += kPerStatement) {
+        size_t n = std::min(kPerStatement, ranges.size() - start);
+        std::string sql = std::string("DELETE FROM ") + table + " WHERE id_list IN (SELECT l.id FROM " + kLists +
+                          " AS l WHERE l.name=?) AND (";
+        for (size_t i = 0; i < n; ++i)
+            sql += std::string(i ? " OR " : "") + column + " BETWEEN ? AND ?";
+        sql += ");";
+        Statement& statement = db.prepareQuery(sql);
+        statement.bindText(list);
+        for (size_t i = 0; i < n; ++i)
+            statement.bindInt(ranges[start + i].first).bindInt(ranges[start + i].second);
+        db.dropStatement(statement.execute());
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The update turn
+
+void GoogleDB::update()
+{
+    update(isDefaultForceUpdate());
+}
+
+void GoogleDB::update(bool force)
+{
+    update(getDownloadLists(), force);
+}
+
+void GoogleDB::update(std::vector<std::string> const& lists, bool force)
+{
+    if (!isUpdateEnabled())
+        return;
+    _force = force;
+    if (secondsToUpdate() != 0 && !_force)
+        return;
+    for (const std::string& list : lists) {
+        if (!_force && getRemainedWaitTime(list) != 0)
+            continue;
+        insertList(list);
+        insertUpdateInfo(list, 0, 0, 0);
+
+        const std::string adds = getRanges(list, "a");
+        const std::string subs = getRanges(list, "s");
+        std::string body = list + ";";
+        if (!adds.empty())
+            body += "a:" + adds;
+        if (!adds.empty() && !subs.empty())
+            body += ":";
+        if (!subs.empty())
+            body += "s:" + subs;
+        body += "\n";
+
+        parsePrimaryResponse(send_query("POST", makeDownloadURL(), body));
+        insertUpdateInfo(list, 0, 0, now());
+    }
+}
+
+std::string GoogleDB::getRanges(std::string const& list, std::string const& type)
+{
+    const char* table = tableOf(type);
+    if (!table)
+        throw std::runtime_error("ERROR: GoogleDB::getRanges(): unknown chunk type parameter");
+    Statement& query = _localDb.prepareQuery(std::string("SELECT DISTINCT t.num FROM ") + table + " AS t, " + kLists +
+                                             " AS l WHERE l.name=? AND t.id_list=l.id ORDER BY t.num ASC;");
+    StatementDropper drop(query);
+    query.bindText(list);
+
+    std::vector<std::string> runs;
+    bool open = false;
+    int first = 0, last = 0;
+    auto close = [&] {
+        runs.push_back(first == last ? to_string<int>(first) : to_string<int>(first) + "-" + to_string<int>(last));
+    };
+    while (query.next()) {
+        int n = query.intColumn();
+        if (open && last != INT_MAX && n == last + 1) {
+            last = n;
+            continue;
+        }
+        if (open)
+            close();
+        first = last = n;
+        open = true;
+    }
+    if (open)
+        close();
+    return implode(",", runs);
+}
+
+void GoogleDB::parsePrimaryResponse(std::string const& body)
+{
+    std::string current;
+    unsigned int wait = 0;
+    int remaining = 0;
+    unsigned int stamp = 0;
+
+    for (const std::string& line : explode("\n", body)) {
+        std::vector<std::string> pieces = explode(":", line, 2);
+        if (pieces.size() != 2)
+            continue;
+        const std::string& key = pieces[0];
+        const std::string& value = pieces[1];
+        if (key == "n") {
+            wait = from_string<unsigned int>(value);
+        } else if (key == "e") {
+            // "pleaserekey": nothing to do, no MAC is used.
+        } else if (key == "r") {
+            if (value == "pleasereset") {
+                clear();
+                return;
+            }
+        } else if (key == "i") {
+            current = value;
+            remaining = getRemainedWaitTime(current);
+            insertList(current);
+            stamp = 0;
+        } else if (key == "u") {
+            if (!_force && remaining != 0)
+                continue;
+            if (stamp == 0) {
+                stamp = now();
+                insertUpdateInfo(current, stamp, wait, 0);
+            }
+            parseSecondaryResponse(current, send_query("POST", "http://" + value, ""));
+        } else if (key == "ad") {
+            deleteChunks(current, "a", value);
+        } else if (key == "sd") {
+            deleteChunks(current, "s", value);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Redirect chunk data
+
+void GoogleDB::parseSecondaryResponse(std::string const& list, std::string const& data)
+{
+    if (list.empty())
+        return;
+    _chunkWritten = false;
+    bool truncated = false;
+    try {
+        prepareInsertChunk();
+        _localDb.beginTransaction();
+
+        const size_t size = data.size();
+        size_t pos = 0;
+        bool malformed = false;
+        while (pos < size) {
+            size_t lf = data.find('\n', pos);
+            size_t end = lf == std::string::npos ? size : lf;
+            std::string line = data.substr(pos, end - pos);
+            pos = lf == std::string::npos ? size : lf + 1;
+            if (line.empty())
+                continue;
+
+            _chunkWritten = false;
+            std::vector<std::string> fields = explode(":", line);
+            if (fields.size() != 4) {
+                malformed = true;
+                break;
+            }
+            unsigned int num = from_string<unsigned int>(fields[1]);
+            unsigned int hashLen = from_string<unsigned int>(fields[2]);
+            unsigned int length = from_string<unsigned int>(fields[3]);
+            if (fields[0] != "a" && fields[0] != "s") {
+                malformed = true;
+                break;
+            }
+            if (length > size - pos) {  // the body would run past the data
+                truncated = true;
+                break;
+            }
+            std::string body = data.substr(pos, length);
+            pos += length;
+            try {
+                writeChunk(list, fields[0], num, hashLen, body);
+            } catch (const TruncatedChunkData&) {
+                truncated = true;
+                break;
+            }
+        }
+
+        if (_chunkWritten && !malformed && !truncated)
+            _localDb.commitTransaction();
+        else
+            _localDb.rollbackTransaction();
+    } catch (...) {
+        // Leave no write transaction open on the connection: it would hold the other connection's
+        // writes until this one next prepares a statement.
+        if (_localDb.inTransaction()) {
+            try {
+                _localDb.rollbackTransaction();
+            } catch (...) {
+            }
+        }
+        try {
+            dropInsertStatements();
+        } catch (...) {
+        }
+        throw;
+    }
+    dropInsertStatements();
+    if (truncated)
+        NUX_Print(1, 0, "ERROR: GoogleDB::parseSecondaryResponse(): chunk data of %s ends early; redirect dropped\n",
+                  list.c_str());
+}
+
+void GoogleDB::writeChunk(std::string const& list, std::string const& type, unsigned int num, unsigned int hashLen,
+                          std::string const& data)
+{
+    if (list.empty())
+        return;
+    const bool sub = type == "s";
+    if (data.empty()) {
+        insertChunk(list, type, static_cast<int>(num), 0, "", "");
+        _chunkWritten = true;
+        return;
+    }
+    const size_t size = data.size();
+    size_t pos = 0;
+    // Every read is checked against what is left, before the bytes are taken.
+    auto take = [&](size_t n) {
+        if (n > size - pos)
+            throw TruncatedChunkData();
+        size_t at = pos;
+        pos += n;
+        return at;
+    };
+    while (pos < size) {
+        if (size - pos < 5)
+            break;  // no whole HOSTKEY and COUNT: the body ends here
+        std::string hostkey = data.substr(take(4), 4);
+        unsigned int count = static_cast<unsigned char>(data[take(1)]);
+        if (count == 0) {
+            int addNum = sub ? static_cast<int>(binary_string_to_big_endian(data.substr(take(4), 4))) : 0;
+            insertChunk(list, type, static_cast<int>(num), addNum, hostkey, "");
+            continue;
+        }
+        for (unsigned int i = 0; i < count; ++i) {
+            int addNum = sub ? static_cast<int>(binary_string_to_big_endian(data.substr(take(4), 4))) : 0;
+            size_t at = take(hashLen);
+            insertChunk(list, type, static_cast<int>(num), addNum, hostkey, data.substr(at, hashLen));
+        }
+    }
+    _chunkWritten = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletions and ranges
+
+void GoogleDB::deleteChunks(std::string const& list, std::string const& type, std::string const& ranges)
+{
+    const char* table = tableOf(type);
+    if (!table)
+        throw std::runtime_error("ERROR: GoogleDB::deleteChunks(): unknown chunk type parameter");
+    if (list.empty())
+        return;
+    // Ranges are deleted as ranges, never expanded: a line may name up to 2^32 numbers.
+    std::vector<std::pair<int, int>> stored;
+    for (const auto& range : parseRanges(ranges))
+        appendStoredRanges(range, stored);
+    if (stored.empty())
+        return;
+    deleteRanges(_localDb, table, "num", list, stored);
+    if (type == "a")
+        deleteRanges(_localDb, kFullHashes, "add_num", list, stored);
+}
+
+std::vector<std::string> GoogleDB::explodeChunks(std::string const& ranges)
+{
+    std::vector<std::pair<unsigned int, unsigned int>> parsed = parseRanges(ranges);
+    uint64_t total = 0;
+    for (const auto& range : parsed)
+        total += static_cast<uint64_t>(range.second) - range.first + 1;
+    if (total > kMaxExplodedChunks)
+        throw std::runtime_error("ERROR: GoogleDB::explodeChunks(): too many chunk numbers in " + ranges);
+    std::vector<std::string> numbers;
+    numbers.reserve(static_cast<size_t>(total));
+    for (const auto& range : parsed)
+        for (uint64_t n = range.first; n <= range.second; ++n)  // 64-bit: ends at 4294967295 too
+            numbers.push_back(to_string<unsigned int>(static_cast<unsigned int>(n)));
+    return numbers;
+}
+
+void GoogleDB::load(std::string const& list, std::string const& path)
+{
+    std::string contents;
+    if (!file_to_string(contents, path))
+        throw std::runtime_error("ERROR: GoogleDB::load(): can't read file " + path);
+    insertList(list);
+    parseSecondaryResponse(list, contents);
+}
