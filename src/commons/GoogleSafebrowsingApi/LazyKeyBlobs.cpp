@@ -29,18 +29,44 @@ bool looksSane(const std::string& data, int step)
     return true;
 }
 
-bool holdsRecord(const std::string& blob, const unsigned char* key, size_t length)
-{
-    const size_t records = blob.size() / length;
-    if (records == 0) {
-        return false;
+namespace {
+
+// Records of 4 bytes compare in memcmp order as big-endian numbers; read that way the search needs
+// no call per step (the host keys and prefixes of both checkers are 4 bytes long).
+struct FourByteRecords {
+    const char* base;
+    size_t length;
+    static unsigned int read(const char* p)
+    {
+        unsigned int value;
+        std::memcpy(&value, p, 4);
+        return __builtin_bswap32(value);
     }
-    const char* base = blob.data();
+    int compare(size_t index, const unsigned char* key) const
+    {
+        const unsigned int record = read(base + index * 4);
+        const unsigned int wanted = read(reinterpret_cast<const char*>(key));
+        return record < wanted ? -1 : (record > wanted ? 1 : 0);
+    }
+};
+
+struct AnyRecords {
+    const char* base;
+    size_t length;
+    int compare(size_t index, const unsigned char* key) const
+    {
+        return std::memcmp(base + index * length, key, length);
+    }
+};
+
+template <class Records>
+bool search(const Records& records, size_t count, const unsigned char* key)
+{
     size_t lo = 0;
-    size_t hi = records - 1;
+    size_t hi = count - 1;
     while (hi - lo > 1) {
         const size_t mid = (lo + hi) / 2;
-        const int order = std::memcmp(base + mid * length, key, length);
+        const int order = records.compare(mid, key);
         if (order == 0) {
             return true;
         }
@@ -50,7 +76,21 @@ bool holdsRecord(const std::string& blob, const unsigned char* key, size_t lengt
             lo = mid;
         }
     }
-    return std::memcmp(base + lo * length, key, length) == 0 || std::memcmp(base + hi * length, key, length) == 0;
+    return records.compare(lo, key) == 0 || records.compare(hi, key) == 0;
+}
+
+}  // namespace
+
+bool holdsRecord(const std::string& blob, const unsigned char* key, size_t length)
+{
+    const size_t count = blob.size() / length;
+    if (count == 0) {
+        return false;
+    }
+    if (length == 4) {
+        return search(FourByteRecords{blob.data(), length}, count, key);
+    }
+    return search(AnyRecords{blob.data(), length}, count, key);
 }
 
 }  // namespace lazyblobs

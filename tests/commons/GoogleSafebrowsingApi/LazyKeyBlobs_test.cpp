@@ -1,4 +1,5 @@
 // The blob frame that both lazy checkers share: slots, sanity check, storing and the search.
+#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 #include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ Key key(const char* fourBytes)
     return Key(fourBytes, fourBytes + 4);
 }
 
+bool search(LazyGoogleSafebrowsingApi& checker, const Key& k) { return checker.hasHostKey(k); }
+unsigned int slot(const LazyGoogleSafebrowsingApi& checker, const Key& k) { return checker.db_num_by_hostkey(k); }
 bool search(LazyGoogleSafebrowsingApi_v3& checker, const Key& k) { return checker.hasHashPrefix(k); }
 unsigned int slot(const LazyGoogleSafebrowsingApi_v3& checker, const Key& k) { return checker.db_num_by_hash_prefix(k); }
 
@@ -32,7 +35,7 @@ protected:
     boost::mutex mutex;
 };
 
-using Checkers = testing::Types<LazyGoogleSafebrowsingApi_v3>;
+using Checkers = testing::Types<LazyGoogleSafebrowsingApi, LazyGoogleSafebrowsingApi_v3>;
 TYPED_TEST_SUITE(LazyKeyBlobs, Checkers);
 
 TYPED_TEST(LazyKeyBlobs, ConstructionGivesEmptyUnloadedSlots)
