@@ -91,6 +91,14 @@ int liveOwnedUris()
     return 0;
 }
 
+TEST_F(Soup, RegistersEveryClassAndTheHostnameNamespace)
+{
+    for (const char* name : {"SoupMessage", "SoupURI", "SoupMessageBody", "SoupBuffer", "GIOStream", "SoupMessageHeaders",
+                             "SoupMessageHeadersIter", "GTlsCertificate", "GTlsCertificateFlags"})
+        EXPECT_EQ(describe(std::string("type(") + name + ")"), "string userdata") << name;
+    EXPECT_EQ(describe("type(Hostname)"), "string table");
+}
+
 TEST_F(Soup, GenericForWalksEveryHeaderOnceAndEndsForGood)
 {
     run(R"(
