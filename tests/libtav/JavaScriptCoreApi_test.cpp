@@ -30,7 +30,6 @@ struct Ledger {
     long overReleases = 0;                      // a release or unprotect of nothing held
     long unprotectsOnReleasedContext = 0;
     long unprotectCalls = 0;
-    long utf8Calls = 0;
     size_t lastUTF8BufferSize = 0;
 
     void add(std::map<const void*, long>& m, const void* p, long n)
@@ -54,7 +53,7 @@ struct Ledger {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto* m : {&strings, &arrays, &contexts, &protections})
             m->clear();
-        overReleases = unprotectsOnReleasedContext = unprotectCalls = utf8Calls = 0;
+        overReleases = unprotectsOnReleasedContext = unprotectCalls = 0;
         lastUTF8BufferSize = 0;
     }
     // Entries still held, and releases of nothing held, over every map.
@@ -133,7 +132,6 @@ size_t JSStringGetUTF8CString(JSStringRef string, char* buffer, size_t bufferSiz
     ENGINE(JSStringGetUTF8CString);
     {
         std::lock_guard<std::mutex> lock(ledger().mutex);
-        ++ledger().utf8Calls;
         ledger().lastUTF8BufferSize = bufferSize;
     }
     return real(string, buffer, bufferSize);
@@ -342,6 +340,7 @@ TEST_F(JavaScriptCoreApiTest, StringFunctions)
         {"S('abc'):getUTF8CString(S('abc'):getMaximumUTF8CStringSize()) == 'abc\\0'", "true"},
         {"S('abc'):getUTF8CString(0) == ''", "true"},
         {"S('abc'):getUTF8CString(3) == 'ab\\0'", "true"},
+        {"S('abc'):getUTF8CString(-1) == 'abc\\0'", "true"},                // wraps to a large size
         {"S('\\195\\169t\\195\\169'):getUTF8CString(100) == '\\195\\169t\\195\\169\\0'", "true"},
         {"S('abc'):isEqual(S('abc'))", "true"},
         {"S('abc'):isEqual(S('abd'))", "false"},
@@ -470,8 +469,8 @@ TEST_F(JavaScriptCoreApiTest, CallsThatCannotMatchAreOverloadErrors)
         {"S('abc'):getCharactersPtr()", "No matching overload"},
         {"JSValue.isObjectOfClass(ctx, P('obj'), nil)", "No matching overload"},
         {"JSValue.isObjectOfClass(ctx, P('obj'), fx)", "No matching overload"},
-        {"JSString()", ""},
-        {"JSValue()", ""},
+        {"JSString()", "attempt to call"},   // no constructor
+        {"JSValue()", "attempt to call"},
     });
 }
 
@@ -495,7 +494,7 @@ TEST_F(JavaScriptCoreApiTest, FunctionsWithoutScriptClassesFailAfterTheEngineRan
     JSStringRef name = JSStringCreateWithUTF8CString("withPrivate");
     JSObjectSetProperty(context, JSContextGetGlobalObject(context), name, withPrivate, 0, nullptr);
     JSStringRelease(name);
-    EXPECT_NE(errorOf("return O and JSValue.toObject(ctx, JSObject.getProperty(ctx, global, S('withPrivate'))):getPrivate()")
+    EXPECT_NE(errorOf("return JSValue.toObject(ctx, JSObject.getProperty(ctx, global, S('withPrivate'))):getPrivate()")
                   .find("Trying to use unregistered class"),
               std::string::npos);
 }
