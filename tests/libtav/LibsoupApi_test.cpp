@@ -162,6 +162,8 @@ TEST_F(Soup, FieldsStatusAndNumbers)
     run("msg.status_code = 404");
     EXPECT_EQ(message->status_code, 404u);
     EXPECT_EQ(describe("msg.reason_phrase"), "string OK");
+    EXPECT_TRUE(isOverloadError(describe("(function() msg.status_code = '500' end)()")));
+    EXPECT_EQ(message->status_code, 404u);
     run("msg:setStatus(404)");
     EXPECT_EQ(describe("msg.reason_phrase"), "string Not Found");
     run("msg:setStatusFull(418, 'Teapot')");
