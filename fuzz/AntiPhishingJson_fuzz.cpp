@@ -6,6 +6,19 @@
 #include <cstdint>
 #include <string>
 
+// libsoup interns every scheme it parses, and GLib drops (by design) its old quark array each time
+// the array grows: not a leak of ours. Full stacks at allocation let the suppressions below name
+// only that road.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0:malloc_context_size=8";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:g_intern_static_string\nleak:g_intern_string\nleak:_dl_init\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static AntiPhishingSolution solution;

@@ -56,10 +56,10 @@ size_t JSStringGetMaximumUTF8CStringSize(const JSStringPtr& string)
     return ::JSStringGetMaximumUTF8CStringSize(string.get());
 }
 
-std::string JSStringGetUTF8CString(const JSStringPtr& string, size_t bufferSize)
+std::string JSStringGetUTF8CString(const JSStringPtr& string, unsigned int bufferSize)
 {
     char buffer[1024];
-    size_t written = ::JSStringGetUTF8CString(string.get(), buffer, std::min(bufferSize, sizeof buffer));
+    size_t written = ::JSStringGetUTF8CString(string.get(), buffer, std::min<size_t>(bufferSize, sizeof buffer));
     return std::string(buffer, std::min(written, sizeof buffer));
 }
 
@@ -73,7 +73,7 @@ bool JSStringIsEqualToUTF8CString(const JSStringPtr& a, const char* b)
     return ::JSStringIsEqualToUTF8CString(a.get(), b);
 }
 
-JSStringPtr JSStringCreateWithCharacters(const JSChar* chars, size_t numChars)
+JSStringPtr JSStringCreateWithCharacters(const JSChar* chars, unsigned int numChars)
 {
     if (!chars) {
         if (numChars)

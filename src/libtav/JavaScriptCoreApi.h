@@ -26,7 +26,8 @@ typedef JSRetainPtr<JSGlobalContextRef> JSGlobalContextPtr;
 typedef WebKit::WKRetainPtr<JSObjectRef> JSObjectPtr;
 typedef WebKit::WKRetainPtr<JSValueRef> JSValuePtr;
 
-// JSString
+// JSString. Sizes and counts cross as unsigned int, which every Lua number converts to without
+// undefined behaviour (a negative number wraps to a large one).
 JSStringPtr JSStringRetain(const JSStringPtr& string);
 // Does nothing: each JSString script object gives up its one reference when it is collected, so
 // releasing here as well would free the string under a live script object.
@@ -37,12 +38,12 @@ const JSChar* JSStringGetCharactersPtr(const WebKit::WKRetainPtr<JSStringRef>& s
 size_t JSStringGetMaximumUTF8CStringSize(const JSStringPtr& string);
 // The text written into a 1024-byte buffer (at most bufferSize bytes of it), its terminating zero
 // byte included; "" for a buffer size of 0.
-std::string JSStringGetUTF8CString(const JSStringPtr& string, size_t bufferSize);
+std::string JSStringGetUTF8CString(const JSStringPtr& string, unsigned int bufferSize);
 bool JSStringIsEqual(const JSStringPtr& a, const JSStringPtr& b);
 bool JSStringIsEqualToUTF8CString(const JSStringPtr& a, const char* b);
 // Scripts can pass only nil for the characters: nil with 0 gives the empty string; any other count
 // throws std::invalid_argument without calling the engine.
-JSStringPtr JSStringCreateWithCharacters(const JSChar* chars, size_t numChars);
+JSStringPtr JSStringCreateWithCharacters(const JSChar* chars, unsigned int numChars);
 JSStringPtr JSStringCreateWithUTF8CString(const char* string);
 
 // JSGlobalContext

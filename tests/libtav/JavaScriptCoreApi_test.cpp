@@ -30,7 +30,6 @@ struct Ledger {
     long overReleases = 0;                      // a release or unprotect of nothing held
     long unprotectsOnReleasedContext = 0;
     long unprotectCalls = 0;
-    long utf8Calls = 0;
     size_t lastUTF8BufferSize = 0;
 
     void add(std::map<const void*, long>& m, const void* p, long n)
@@ -54,7 +53,7 @@ struct Ledger {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto* m : {&strings, &arrays, &contexts, &protections})
             m->clear();
-        overReleases = unprotectsOnReleasedContext = unprotectCalls = utf8Calls = 0;
+        overReleases = unprotectsOnReleasedContext = unprotectCalls = 0;
         lastUTF8BufferSize = 0;
     }
     // Entries still held, and releases of nothing held, over every map.
@@ -133,7 +132,6 @@ size_t JSStringGetUTF8CString(JSStringRef string, char* buffer, size_t bufferSiz
     ENGINE(JSStringGetUTF8CString);
     {
         std::lock_guard<std::mutex> lock(ledger().mutex);
-        ++ledger().utf8Calls;
         ledger().lastUTF8BufferSize = bufferSize;
     }
     return real(string, buffer, bufferSize);
@@ -342,6 +340,7 @@ TEST_F(JavaScriptCoreApiTest, StringFunctions)
         {"S('abc'):getUTF8CString(S('abc'):getMaximumUTF8CStringSize()) == 'abc\\0'", "true"},
         {"S('abc'):getUTF8CString(0) == ''", "true"},
         {"S('abc'):getUTF8CString(3) == 'ab\\0'", "true"},
+        {"S('abc'):getUTF8CString(-1) == 'abc\\0'", "true"},                // wraps to a large size
         {"S('\\195\\169t\\195\\169'):getUTF8CString(100) == '\\195\\169t\\195\\169\\0'", "true"},
         {"S('abc'):isEqual(S('abc'))", "true"},
         {"S('abc'):isEqual(S('abd'))", "false"},
@@ -470,8 +469,8 @@ TEST_F(JavaScriptCoreApiTest, CallsThatCannotMatchAreOverloadErrors)
         {"S('abc'):getCharactersPtr()", "No matching overload"},
         {"JSValue.isObjectOfClass(ctx, P('obj'), nil)", "No matching overload"},
         {"JSValue.isObjectOfClass(ctx, P('obj'), fx)", "No matching overload"},
-        {"JSString()", ""},
-        {"JSValue()", ""},
+        {"JSString()", "attempt to call"},   // no constructor
+        {"JSValue()", "attempt to call"},
     });
 }
 
@@ -495,7 +494,7 @@ TEST_F(JavaScriptCoreApiTest, FunctionsWithoutScriptClassesFailAfterTheEngineRan
     JSStringRef name = JSStringCreateWithUTF8CString("withPrivate");
     JSObjectSetProperty(context, JSContextGetGlobalObject(context), name, withPrivate, 0, nullptr);
     JSStringRelease(name);
-    EXPECT_NE(errorOf("return O and JSValue.toObject(ctx, JSObject.getProperty(ctx, global, S('withPrivate'))):getPrivate()")
+    EXPECT_NE(errorOf("return JSValue.toObject(ctx, JSObject.getProperty(ctx, global, S('withPrivate'))):getPrivate()")
                   .find("Trying to use unregistered class"),
               std::string::npos);
 }
@@ -604,4 +603,38 @@ TEST_F(JavaScriptCoreApiTest, ScriptProtectionsNeverUndoTheKeepAlive)
     run("for i = 1, 5 do JSValue.unprotect(ctx, P('obj')) end");
     collectEverything();
     EXPECT_EQ(ledger().count(ledger().protections, o), held);
+}
+
+// One script object per value and class while it lives; it keeps its value alive, the state's
+// cache of it does not.
+TEST_F(JavaScriptCoreApiTest, ScriptObjectsAreSharedPerValueAndClass)
+{
+    JSValueRef obj = evaluate("fx.obj");
+    EXPECT_EQ(run("p = P('obj') o = O('obj') return tostring(rawequal(p, P('obj'))) .. tostring(rawequal(o, O('obj')))"
+                  " .. tostring(rawequal(JSValue.makeNumber(ctx, 3), JSValue.makeNumber(ctx, 3)))"),
+              "truetruetrue");
+    EXPECT_EQ(run("return JSValue.getType(ctx, p) .. tostring(JSObject.isFunction(ctx, o))"), "5false");
+    collectEverything();
+    EXPECT_EQ(ledger().count(ledger().protections, obj), 1);  // one keep-alive for every handle
+
+    run("p, o = nil, nil");
+    collectEverything();
+    EXPECT_EQ(ledger().count(ledger().protections, obj), 0);
+    // the collected objects left the cache: a new one is made and works
+    EXPECT_EQ(run("return JSValue.toNumber(ctx, JSObject.getProperty(ctx, O('obj'), S('a')))"), "1");
+}
+
+TEST_F(JavaScriptCoreApiTest, ValuesInAStateWithoutTheClassesAreRefused)
+{
+    ExecutionContext bare;
+    JSValueRef obj = evaluate("fx.obj");
+    try {
+        luabind::default_converter<WebKit::WKRetainPtr<JSValueRef>>().apply(
+            bare.luaState, WebKit::WKRetainPtr<JSValueRef>(WebKit::JSValueHandleContext(context), obj));
+        ADD_FAILURE() << "pushed a value of an unregistered class";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Trying to use unregistered class");
+    }
+    EXPECT_EQ(ledger().count(ledger().protections, obj), 0);
+    EXPECT_EQ(lua_gettop(bare.luaState), 0);
 }

@@ -19,6 +19,7 @@
 
 #include "GoogleSafebrowsingApi/LocalSqliteDB.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,10 @@ public:
     int isFraudURL(std::string const& url, bool full, std::string& outUrl, std::string& outList);
     int isFraudURL(std::string const& url, bool full, std::string& outUrl);
     int isFraudURL(std::string const& url, bool full);
+    // Reads a full-hash answer ("list:addNum:length\n" + that many bytes, repeated) and hands each
+    // record over as it is read. A line that is no entry header, or data running past the answer,
+    // ends the reading; a number that does not read raises std::logic_error.
+    static void readFullHashAnswer(std::string const& answer, std::function<void(ChunkEntry const&)> const& onRecord);
     // The Lookup API: true exactly when the service answers with a body.
     static bool lookupFraudURL(std::string const& url);
     // Host key in the host-key files, confirmed by the Lookup API.

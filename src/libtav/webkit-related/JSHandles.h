@@ -8,27 +8,39 @@
 // kept in Lua's heap. So a value handle carries the context the value was made in (build it as
 // WKRetainPtr<JSValueRef>(JSValueHandleContext(ctx), value)) and, while it holds a value, a share
 // of that value's keep-alive: the value protected once with JSValueProtect and its global context
-// retained, both given up when the last handle sharing them goes. Retaining the context is what
+// retained, both given up when the last handle of the value goes. Retaining the context is what
 // lets the final JSValueUnprotect run whatever order a closing Lua state destroys its objects in.
-// Copies share the keep-alive, so copying a handle costs no call into the engine. Numbers,
+// All handles of one value share one keep-alive, so copying a handle, or making another handle of
+// a value already held, costs no call into the engine (whose calls each take its lock). Numbers,
 // booleans, undefined and null are no heap cells on 64-bit builds and need no keep-alive at all.
 // Values are never adopted: the engine hands out no reference for them.
+//
+// A state pushes one script object per value and class: pushing a value that already has a live
+// script object pushes that object again (values are immutable, so nobody can tell), which spares
+// a rule reading the same property over and over the making and collecting of a script object
+// each time.
 #pragma once
 
 #include "RetainPtr.h"
 
+#include <luabind/luabind.hpp>
+
 #include <atomic>
+#include <memory>
 
 namespace WebKit {
 
-// One value protected once and its global context retained once, shared by reference count.
+// One value protected once and its global context retained once, shared by reference count by
+// every handle of the value in the process.
 class JSValueKeepAlive {
 public:
-    // nullptr for a value that the collector never frees. Throws std::invalid_argument for a value
-    // without a context.
-    static JSValueKeepAlive* create(JSContextRef context, bool contextIsGlobal, JSValueRef value);
+    // The keep-alive of `value` with one more share: the one already held if any, else a new one;
+    // nullptr for a value that the collector never frees. Throws std::invalid_argument for a
+    // value without a context.
+    static JSValueKeepAlive* acquire(JSContextRef context, bool contextIsGlobal, JSValueRef value);
 
     JSValueRef value() const noexcept { return m_value; }
+    // Only for a holder of a share, so the count is never 0 here.
     void ref() noexcept { m_count.fetch_add(1, std::memory_order_relaxed); }
     void deref() noexcept
     {
@@ -82,7 +94,7 @@ public:
     {
         if (m_keepAlive && m_keepAlive->value() == value)
             return;
-        JSValueKeepAlive* fresh = JSValueKeepAlive::create(context, m_global, value);
+        JSValueKeepAlive* fresh = JSValueKeepAlive::acquire(context, m_global, value);
         if (m_keepAlive)
             m_keepAlive->deref();
         m_keepAlive = fresh;
@@ -127,4 +139,45 @@ template <> struct WKRetainTraits<JSPropertyNameArrayRef>
 template <> struct WKRetainTraits<JSClassRef>
     : JSCountedTraits<JSClassRef, retainJSClass, JSClassRelease> {};
 
+// The script-object cache of a state (see above), one per class: kind 0 for values, 1 for objects.
+// pushCachedJSValueObject pushes the live script object of `value` and returns true, or pushes
+// nothing and returns false; rememberJSValueObject records the object on top of the stack.
+bool pushCachedJSValueObject(lua_State* L, int kind, JSValueRef value);
+void rememberJSValueObject(lua_State* L, int kind, JSValueRef value);
+
 }  // namespace WebKit
+
+namespace luabind {
+
+namespace tav_detail {
+
+// Script objects for value and object handles: nil for NULL, the cached object when there is one,
+// otherwise a new object owning the handle (which fails when the state has no such class).
+template <typename Handle, int Kind>
+struct JSValueHandleConverter : detail::value_converter {
+    using detail::value_converter::apply;
+
+    void apply(lua_State* L, Handle x)
+    {
+        if (!x) {
+            lua_pushnil(L);
+            return;
+        }
+        JSValueRef value = x.get();
+        if (WebKit::pushCachedJSValueObject(L, Kind, value))
+            return;
+        detail::make_instance(L, std::unique_ptr<Handle>(new Handle(std::move(x))));
+        WebKit::rememberJSValueObject(L, Kind, value);
+    }
+};
+
+}  // namespace tav_detail
+
+template <>
+struct default_converter<WebKit::WKRetainPtr<JSValueRef>>
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSValueRef>, 0> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<JSObjectRef>>
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSObjectRef>, 1> {};
+
+}  // namespace luabind
