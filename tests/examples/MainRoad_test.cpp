@@ -11,18 +11,18 @@
 
 namespace {
 
-struct Run {
+struct ExampleRun {
     int status = -1;
     std::string output;
     // URL -> label -> text, from the "== URL" blocks.
     std::map<std::string, std::map<std::string, std::string>> pages;
 };
 
-Run runExample(const std::string& arguments)
+ExampleRun runExample(const std::string& arguments)
 {
     const char* binaryDir = std::getenv("TAV_BINARY_DIR");
     std::string command = std::string(binaryDir ? binaryDir : ".") + "/examples/tav-example " + arguments + " 2>/dev/null";
-    Run run;
+    ExampleRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -60,7 +60,7 @@ const char kLookAlike[] = "http://www.n0rthbank.example/signin";
 
 TEST(MainRoad, BuiltInPagesGetTheirThreeDecisions)
 {
-    Run run = runExample("");
+    ExampleRun run = runExample("");
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_EQ(3u, run.pages.size()) << run.output;
 
@@ -96,7 +96,7 @@ TEST(MainRoad, BuiltInPagesGetTheirThreeDecisions)
 TEST(MainRoad, OneUrlFromTheCommandLine)
 {
     // A look-alike of the second brand host; the search service has no results for its title.
-    Run run = runExample("http://www.paybudy.example/login");
+    ExampleRun run = runExample("http://www.paybudy.example/login");
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_EQ(1u, run.pages.size()) << run.output;
     auto& page = run.pages["http://www.paybudy.example/login"];
