@@ -104,7 +104,7 @@ R getValue(const char* fn, Self self, const char* field, A... extra)
     return static_cast<R>(f->integer);
 }
 
-// A Get of an object field: borrowed from its owner.
+// A Get of an object or link field: borrowed from its owner.
 template <typename R, typename Self, typename... A>
 R getObject(const char* fn, Self self, const char* field, A... extra)
 {
@@ -112,9 +112,9 @@ R getObject(const char* fn, Self self, const char* field, A... extra)
     noteAll(c, self, extra...);
     Object* o = receiver(self, fn);
     const Field* f = findField(o, field);
-    if (c.answersNull() || !f || f->kind != Field::ObjectRef)
+    if (c.answersNull())
         return nullptr;
-    return as<R>(f->object);
+    return as<R>(linked(f));  // an object field or a link to a live object
 }
 
 // A Copy of an object field: the stored object with one more reference, for the caller.

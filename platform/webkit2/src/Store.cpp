@@ -130,6 +130,29 @@ void release(Object* o)
     delete o;
 }
 
+bool isAlive(const Object* o, unsigned serial)
+{
+    return o && state().live.count(o) && (serial == 0 || o->serial == serial);
+}
+
+Field link(Object* target)
+{
+    Field f;
+    f.kind = Field::Link;
+    f.object = target;
+    f.serial = target ? target->serial : 0;
+    return f;
+}
+
+Object* linked(const Field* f)
+{
+    if (!f || (f->kind != Field::ObjectRef && f->kind != Field::Link))
+        return nullptr;
+    if (f->kind == Field::Link && !isAlive(f->object, f->serial))
+        return nullptr;
+    return f->object;
+}
+
 Object* checked(const void* pointer, Type expected, const char* function)
 {
     if (!pointer)
@@ -238,6 +261,13 @@ Call& Call::boolean(bool value)
 {
     if (state().journaling)
         add(value ? "true" : "false");
+    return *this;
+}
+
+Call& Call::literal(const std::string& value)
+{
+    if (state().journaling)
+        add(value);
     return *this;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,21 @@ namespace standin {
 
 struct Object;
 
-// One stored value. An object or context value holds a reference of its own.
+// One stored value. An object or context value holds a reference of its own; a link names an
+// object without owning it (a frame's page, a child's parent) and reads NULL once that is gone.
 struct Field {
-    enum Kind { Text, Integer, Real, Bool, ObjectRef, Context } kind = Text;
+    enum Kind { Text, Integer, Real, Bool, ObjectRef, Context, Link } kind = Text;
     std::string text;
     long long integer = 0;
     double real = 0;
     Object* object = nullptr;
     JSGlobalContextRef context = nullptr;
+    unsigned serial = 0;  // Link: the serial of object, so a reused address is no match
+};
+
+// What an object keeps beyond its fields (engine state of bundle objects); destroyed with it.
+struct Extension {
+    virtual ~Extension() = default;
 };
 
 struct Object {
@@ -37,6 +45,7 @@ struct Object {
     uint64_t number = 0;              // UInt64
     std::vector<Object*> items;       // Array: one reference each (may be NULL)
     std::map<std::string, Field> fields;
+    std::unique_ptr<Extension> extension;
 };
 
 Object* make(Type type);
@@ -44,6 +53,12 @@ Object* make(Type type);
 Object* clone(const Object* source);
 void retain(Object* object);
 void release(Object* object);
+// Whether object is alive (and, for serial non-zero, is still the object of that serial).
+bool isAlive(const Object* object, unsigned serial = 0);
+// A link field to target (NULL target: a link to nothing).
+Field link(Object* target);
+// The object a link or object field names, NULL when it names none or is gone.
+Object* linked(const Field* field);
 // The object behind a WebKit2 pointer; aborts on NULL, on a dead object or on a type other than
 // expected (Type::Count_ accepts any type), as the real platform would crash there.
 Object* checked(const void* pointer, Type expected, const char* function);
@@ -75,6 +90,8 @@ public:
     Call& unsignedNumber(unsigned long long value);
     Call& real(double value);
     Call& boolean(bool value);
+    // An argument written as given.
+    Call& literal(const std::string& value);
     // Whether the test asked this function to answer NULL.
     bool answersNull() const;
 

@@ -16,9 +16,11 @@ namespace wktest {
 
 class WebKitScript {
 public:
-    WebKitScript() : _context(new ExecutionContext)
+    // shared false: a state without the shared-API classes.
+    explicit WebKitScript(bool shared = true) : _context(new ExecutionContext)
     {
-        registerWebkit2SharedApi(L());
+        if (shared)
+            registerWebkit2SharedApi(L());
         run(R"(
             local function pack(...) return { n = select('#', ...), ... } end
             function __describe(f)

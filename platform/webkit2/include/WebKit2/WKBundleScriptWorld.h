@@ -1,4 +1,5 @@
-/* WebKit2 injected bundle: script worlds. */
+/* WebKit2 injected bundle: script worlds. Each world sees its own script objects of the same
+ * nodes. */
 #ifndef WKBundleScriptWorld_h
 #define WKBundleScriptWorld_h
 
@@ -8,8 +9,11 @@
 extern "C" {
 #endif
 
-/* The world of the page's own scripts, borrowed. */
+WKTypeID WKBundleScriptWorldGetTypeID(void);
+WKBundleScriptWorldRef WKBundleScriptWorldCreateWorld(void);
+/* The world of the page's own scripts, one for the process, borrowed. */
 WKBundleScriptWorldRef WKBundleScriptWorldNormalWorld(void);
+void WKBundleScriptWorldClearWrappers(WKBundleScriptWorldRef world);
 
 #ifdef __cplusplus
 }
