@@ -83,7 +83,7 @@ return function(page, request, message, rules, listed, listName)
     message:getRequestHeaders():replace("X-TAV-Decision", decision)
     local marked = request:copyAndSetHeader("X-TAV-Decision", decision)
     writeToLog("inspect_page", decision, ascii, listed == 1 and listName or brand,
-               distance == math.huge and -1 or distance, getDiffTime(started, getTimePoint()))
+               distance == math.huge and -1 or distance, getDiffTime(getTimePoint(), started))
 
     return {
         decision = decision, reason = reason, url = url, host = ascii, title = title,
