@@ -88,14 +88,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    // Repetitions in random interleaving unless the caller asks otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=6";
+    // Repetitions in random interleaving by default; flags given on the command line come later and win.
+    std::string repetitions = "--benchmark_repetitions=12";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(&repetitions[0]);
-        args.push_back(&interleave[0]);
-    }
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {&repetitions[0], &interleave[0]});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;

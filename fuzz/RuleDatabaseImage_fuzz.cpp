@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(&stageDir[0]))
         std::abort();
     setenv("TAV_TMP_DIR", stageDir.c_str(), 1);
+    std::atexit([] { rmdir(stageDir.c_str()); });
     return 0;
 }
 

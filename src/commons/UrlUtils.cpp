@@ -65,12 +65,25 @@ bool domainExists(const std::string& host)
     return status == SOUP_STATUS_OK;
 }
 
+// GLib's host-name conversions read past the end of text that is not valid UTF-8, and the names
+// come from pages and scripts: such a name is refused like any other name GLib rejects.
+static bool isValidUtf8Text(const std::string& text)
+{
+    return g_utf8_validate(text.c_str(), -1, nullptr);
+}
+
 std::string hostname_to_ascii(const std::string& host)
 {
+    if (!isValidUtf8Text(host)) {
+        return std::string();
+    }
     return adoptGlibStringResult(g_hostname_to_ascii(host.c_str()));
 }
 
 std::string hostname_to_unicode(const std::string& host)
 {
+    if (!isValidUtf8Text(host)) {
+        return std::string();
+    }
     return adoptGlibStringResult(g_hostname_to_unicode(host.c_str()));
 }

@@ -93,9 +93,14 @@ ExecutionContext::ExecutionContext()
     if (!luaState)
         throw LuaError(LUA_ERRMEM, "not enough memory");
     lua_atpanic(luaState, &panic);
-    installScriptExceptionHandler();
-    luaL_openlibs(luaState);
-    luabind::open(luaState);
+    try {
+        installScriptExceptionHandler();
+        luaL_openlibs(luaState);
+        luabind::open(luaState);
+    } catch (...) {
+        lua_close(luaState);  // no destructor runs for a constructor that throws
+        throw;
+    }
 }
 
 ExecutionContext::~ExecutionContext()

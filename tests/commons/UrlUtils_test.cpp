@@ -68,6 +68,9 @@ TEST(HostnameTest, IdnaConversions)
         {"münchen.DE", "xn--mnchen-3ya.de", "münchen.de"},
         {"EXAMPLE.com", "example.com", "example.com"},
         {"\xff\xfe.com", "", ""},  // not UTF-8: rejected
+        {"ex\xc3", "", ""},         // a sequence cut at the end of the text
+        {"\xe4\xb8.com", "", ""},  // a sequence cut inside the text
+        {"a\xc0\xaf.com", "", ""}, // an overlong form
         {"", "", ""},
     };
     for (const auto& c : cases) {
