@@ -64,6 +64,24 @@ struct TextHandleConverter : native_converter_base<Handle> {
     static std::string textOf(WKURLRef u) { return ::toString(u); }
 };
 
+// A script object's handle, kept inside the script object itself (no allocation of its own when
+// it fits the object's buffer). Handle classes have no bases, so only their own class is asked for.
+template <typename Handle>
+class HandleHolder : public detail::instance_holder {
+public:
+    explicit HandleHolder(Handle&& handle) : instance_holder(false), m_handle(std::move(handle)) {}
+    std::pair<void*, int> get(detail::cast_graph const&, detail::class_id target) const override
+    {
+        if (target == detail::registered_class<Handle>::id)
+            return std::pair<void*, int>(&m_handle, 0);
+        return std::pair<void*, int>(static_cast<void*>(0), -1);
+    }
+    void release() override {}
+
+private:
+    mutable Handle m_handle;
+};
+
 // Script objects for every other handle; nil for NULL, so no script object ever holds NULL.
 template <typename Handle>
 struct HandleConverter : detail::value_converter {
@@ -75,9 +93,18 @@ struct HandleConverter : detail::value_converter {
             lua_pushnil(L);
             return;
         }
-        // The script object takes over this copy's reference; on failure (no class registered
-        // for the type) the copy is destroyed and the reference dropped.
-        detail::make_instance(L, std::unique_ptr<Handle>(new Handle(std::move(x))));
+        lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::class_map_tag);
+        const detail::class_map& classes = *static_cast<detail::class_map*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        detail::class_rep* cls = classes.get(detail::registered_class<Handle>::id);
+        // On failure the handle is destroyed with x and its reference dropped.
+        if (!cls)
+            throw std::runtime_error("Trying to use unregistered class");
+        // The script object takes over this copy's reference.
+        detail::object_rep* instance = detail::push_new_instance(L, cls);
+        typedef HandleHolder<Handle> Holder;
+        void* storage = instance->allocate(sizeof(Holder));
+        instance->set_instance(new (storage) Holder(std::move(x)));
     }
 };
 
