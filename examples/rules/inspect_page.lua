@@ -8,9 +8,9 @@
 --   listName  the list that holds the URL ("OK" when none does).
 -- It decides "block" (listed: loading stops), "allow", or "suspect" (a host a few edits away from a
 -- brand host, on a page with form controls: the host asks the anti-phishing check). Either way it
--- marks the message and a copy of the request with the decision and appends a device-log record.
--- It returns a table: decision, reason, url, host, title, brand (the brand host within reach, or
--- ""), distance (to the nearest brand host, -1 without brands) and request (the marked copy).
+-- marks the message and a copy of the request with the decision and appends a device-log record:
+-- inspect_page;<decision>;<host>;<list, or the brand host within reach>;<edit distance>;<ms spent>.
+-- It returns a table: decision, reason, host (in ASCII form), title and request (the marked copy).
 
 local LOOK_ALIKE_DISTANCE = 2  -- at most this many edits away from a brand host
 
@@ -85,8 +85,5 @@ return function(page, request, message, rules, listed, listName)
     writeToLog("inspect_page", decision, ascii, listed == 1 and listName or brand,
                distance == math.huge and -1 or distance, getDiffTime(getTimePoint(), started))
 
-    return {
-        decision = decision, reason = reason, url = url, host = ascii, title = title,
-        brand = brand, distance = distance == math.huge and -1 or distance, request = marked,
-    }
+    return { decision = decision, reason = reason, host = ascii, title = title, request = marked }
 end

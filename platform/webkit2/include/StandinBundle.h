@@ -41,9 +41,10 @@ void setLink(WKTypeRef object, const std::string& field, WKTypeRef target);
 // the order set. Aborts when the expression throws.
 void setDocumentProperty(WKBundleFrameRef frame, const std::string& name, const std::string& expression);
 
-// The one group of every frame's contexts.
+// The one group of every frame's contexts, made when needed and given up when the last frame
+// that made a context dies.
 JSContextGroupRef contextGroup();
-// Contexts made by frames and still held by a live frame.
+// Contexts made by frames that are still alive.
 std::size_t frameContextCount();
 
 // How the journal writes script contexts and values: "JSGlobalContext@0x..", "JSValue@0x..".

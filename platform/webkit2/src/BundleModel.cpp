@@ -32,6 +32,8 @@ std::unordered_map<const void*, Owner>& wrapperOwners()
     return *map;
 }
 std::size_t madeContexts = 0;
+// Held while frames hold contexts, so that the engine's heap goes when the last frame does.
+JSContextGroupRef group = nullptr;
 
 void forget(std::unordered_map<const void*, Owner>& map, const void* key, const Object* owner)
 {
@@ -80,6 +82,10 @@ struct FrameState : Extension {
         for (const auto& made : contexts)
             forget(contextOwners(), made.second, frame);
         madeContexts -= contexts.size();
+        if (madeContexts == 0 && group) {
+            JSContextGroupRelease(group);
+            group = nullptr;
+        }
     }
     void applyDocument(JSContextRef ctx, const std::pair<std::string, std::string>& property) const
     {
@@ -134,7 +140,7 @@ State& stateOf(Object* o)
 
 std::string contextField(Object* world)
 {
-    if (!world || world == normalWorld())
+    if (!world || world == linked(findField(nullptr, "NormalWorld")))  // no need to make it here
         return "JavaScriptContext";
     return "JavaScriptContextForWorld:" + std::to_string(world->serial);
 }
@@ -184,7 +190,8 @@ Object* normalWorld()
 
 JSContextGroupRef contextGroup()
 {
-    static JSContextGroupRef group = JSContextGroupCreate();  // one for the process, never released
+    if (!group)
+        group = JSContextGroupCreate();
     return group;
 }
 

@@ -14,8 +14,11 @@
 
 #include <luabind/luabind.hpp>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // The UTF-8 bytes of s, which must hold a string.
 std::string toString(WebKit::WKRetainPtr<WKStringRef> s);
@@ -61,6 +64,24 @@ struct TextHandleConverter : native_converter_base<Handle> {
     static std::string textOf(WKURLRef u) { return ::toString(u); }
 };
 
+// A script object's handle, kept inside the script object itself (no allocation of its own when
+// it fits the object's buffer). Handle classes have no bases, so only their own class is asked for.
+template <typename Handle>
+class HandleHolder : public detail::instance_holder {
+public:
+    explicit HandleHolder(Handle&& handle) : instance_holder(false), m_handle(std::move(handle)) {}
+    std::pair<void*, int> get(detail::cast_graph const&, detail::class_id target) const override
+    {
+        if (target == detail::registered_class<Handle>::id)
+            return std::pair<void*, int>(&m_handle, 0);
+        return std::pair<void*, int>(static_cast<void*>(0), -1);
+    }
+    void release() override {}
+
+private:
+    mutable Handle m_handle;
+};
+
 // Script objects for every other handle; nil for NULL, so no script object ever holds NULL.
 template <typename Handle>
 struct HandleConverter : detail::value_converter {
@@ -72,13 +93,55 @@ struct HandleConverter : detail::value_converter {
             lua_pushnil(L);
             return;
         }
-        // The script object takes over this copy's reference; on failure (no class registered
-        // for the type) the copy is destroyed and the reference dropped.
-        detail::make_instance(L, std::unique_ptr<Handle>(new Handle(std::move(x))));
+        lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::class_map_tag);
+        const detail::class_map& classes = *static_cast<detail::class_map*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        detail::class_rep* cls = classes.get(detail::registered_class<Handle>::id);
+        // On failure the handle is destroyed with x and its reference dropped.
+        if (!cls)
+            throw std::runtime_error("Trying to use unregistered class");
+        // The script object takes over this copy's reference.
+        detail::object_rep* instance = detail::push_new_instance(L, cls);
+        typedef HandleHolder<Handle> Holder;
+        void* storage = instance->allocate(sizeof(Holder));
+        instance->set_instance(new (storage) Holder(std::move(x)));
     }
 };
 
+// 64-bit unsigned parameters (render-tree sizes, paint counters). The binding runtime would convert
+// the Lua number with a bare cast from double, which is undefined for a negative number, NaN, or
+// 2^64 and beyond, and rule scripts choose the number. Such a number matches no overload, so the
+// script gets the no-matching-overload error and nothing is called; any other number is truncated
+// like every integer argument. Results still cross as plain Lua numbers.
+template <typename T>
+struct WideUnsignedConverter : native_converter_base<T> {
+    static_assert(std::is_unsigned<T>::value, "for unsigned types");
+
+    static int compute_score(lua_State* L, int index)
+    {
+        if (lua_type(L, index) != LUA_TNUMBER)
+            return -1;
+        const lua_Number n = lua_tonumber(L, index);
+        const lua_Number end = std::ldexp(lua_Number(1), std::numeric_limits<T>::digits);
+        return n >= 0 && n < end ? 0 : -1;  // false for NaN
+    }
+
+    T from(lua_State* L, int index) { return static_cast<T>(lua_tonumber(L, index)); }
+
+    void to(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
+};
+
 }  // namespace tav_detail
+
+// unsigned long is the second 64-bit unsigned type here (uint64_t, size_t); the binding runtime
+// converts it the same way. Every unit that binds one of them includes this header.
+#define TAV_WIDE_UNSIGNED_CONVERTER(T)                                                                     \
+    template <> struct default_converter<T> : tav_detail::WideUnsignedConverter<T> {};                    \
+    template <> struct default_converter<T const> : default_converter<T> {};                               \
+    template <> struct default_converter<T const&> : default_converter<T> {};
+TAV_WIDE_UNSIGNED_CONVERTER(unsigned long long)
+TAV_WIDE_UNSIGNED_CONVERTER(unsigned long)
+#undef TAV_WIDE_UNSIGNED_CONVERTER
 
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKStringRef>>

@@ -94,6 +94,7 @@ struct BundleObjects {
             setObject(parent, field, o);
             WKRelease(o);
         };
+        WKBundleScriptWorldNormalWorld();  // process-wide: made on first use, kept by the store
         page = standin::createPage();
         page2 = standin::createPage();
         frame = WKBundlePageGetMainFrame(page);
@@ -206,8 +207,9 @@ struct BundleObjects {
                 {"world", world}, {"req", req}};
     }
 
-    // Pushes every object into the script as a global of its name.
-    void push(WebKitScript& script) const
+    // Pushes every object into the script as a global of its name (the request only into a state
+    // with the shared-API classes).
+    void push(WebKitScript& script, With with = With::Everything) const
     {
         using WebKit::WKRetainPtr;
         script.set("page", WKRetainPtr<WKBundlePageRef>(page));
@@ -226,7 +228,8 @@ struct BundleObjects {
         script.set("document", WKRetainPtr<WKBundleNodeHandleRef>(document));
         script.set("range", WKRetainPtr<WKBundleRangeHandleRef>(range));
         script.set("world", WKRetainPtr<WKBundleScriptWorldRef>(world));
-        script.set("req", WKRetainPtr<WKURLRequestRef>(req));
+        if (with == With::Everything)
+            script.set("req", WKRetainPtr<WKURLRequestRef>(req));
     }
 
     WKBundlePageRef page, page2;

@@ -258,19 +258,23 @@ TEST_F(BundleApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
         EXPECT_EQ(boundCalls(), expected);
 
         const WKTypeRef held = wktest::heldObject(script->get("__result"));
-        if (before.count(held))
+        if (before.count(held)) {
             EXPECT_EQ(standin::refCount(held), before.at(held) + 1) << "a result holds other than one reference";
-        if (row.is && *row.is)
+        }
+        if (row.is && *row.is) {
             EXPECT_EQ(held, objects->byName().at(row.is));
-        if (row.is && std::string(row.result).rfind("object WK", 0) == 0)
+        }
+        if (row.is && std::string(row.result).rfind("object WK", 0) == 0) {
             ASSERT_TRUE(held);
+        }
         const long whileHeld = held ? standin::refCount(held) : 0;
 
         script->run("__result = nil");
         script->collect();
         EXPECT_EQ(counts(), before) << "a result kept a reference after it was collected";
-        if (held)
+        if (held) {
             EXPECT_EQ(standin::refCount(held), whileHeld - 1) << "the script object held other than one reference";
+        }
         EXPECT_EQ(standin::liveCount(), liveBefore);
     }
 }
@@ -307,6 +311,306 @@ TEST_F(BundleApi, ResultsHeldByTheScriptAreReleasedWhenTheStateCloses)
     for (const auto& c : before)  // less the one reference of the pushed global
         EXPECT_EQ(standin::refCount(c.first), c.second - 1) << standin::describe(c.first);
     EXPECT_EQ(standin::liveCount(), liveBefore);
+}
+
+// Calls that match no registration: the runtime's overload error, and WebKit2 is not called.
+TEST_F(BundleApi, ArgumentsThatMatchNoOverloadCallNothing)
+{
+    const struct { const char* call; const char* name; } cases[] = {
+        {"WKBundlePage.getMainFrame()", "getMainFrame"},                        // a method without its page
+        {"WKBundlePage.canHandleRequest(page)", "canHandleRequest"},            // a page for a request
+        {"WKBundlePage.canHandleRequest()", "canHandleRequest"},
+        {"frame:getJavaScriptWrapperForNodeForWorld(range, world)", "getJavaScriptWrapperForNodeForWorld"},
+        {"frame:getJavaScriptWrapperForNodeForWorld(node, nil)", "getJavaScriptWrapperForNodeForWorld"},
+        {"frame:getJavaScriptWrapperForRangeForWorld(node, world)", "getJavaScriptWrapperForRangeForWorld"},
+        {"inspector:evaluateScriptForTest('7', 'x()')", "evaluateScriptForTest"},  // a numeric string for long
+        {"inspector:evaluateScriptForTest(7, 8)", "evaluateScriptForTest"},        // a number for a string
+        {"inspector:evaluateScriptForTest(7)", "evaluateScriptForTest"},
+        {"page:findString(16, 'needle')", "findString"},
+        {"page:findString('needle')", "findString"},
+        {"page:findString('needle', true)", "findString"},
+        {"page:setComposition('ab', '1', 2)", "setComposition"},
+        {"page:setComposition('ab', 1)", "setComposition"},
+        {"page:setComposition(nil, 1, 2)", "setComposition"},
+        {"list:copyItemAtIndex('-1')", "copyItemAtIndex"},
+        {"page:setPaintedObjectsCounterThreshold('5')", "setPaintedObjectsCounterThreshold"},
+        {"page:setUnderlayPage(frame)", "setUnderlayPage"},
+        {"page:setDefersLoading(1)", "setDefersLoading"},
+        {"WKBundleFrame.forJavaScriptContext(obj)", "forJavaScriptContext"},     // a JSObject for a context
+        {"WKBundleNodeHandle.create(ctx, frame:getJavaScriptWrapperForNodeForWorld(node, world))", "create"},
+        {"frame.copyURL(page)", "copyURL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const auto before = counts();
+        standin::clearJournal();
+        const std::string message = script->error(c.call);
+        EXPECT_EQ(message.rfind("Lua error 2: No matching overload found", 0), 0u) << message;
+        EXPECT_NE(message.find(c.name), std::string::npos) << message;
+        for (const std::string& call : boundCalls()) {
+            // Only the calls that made the arguments ran.
+            EXPECT_TRUE(call.rfind("WKBundleFrameGetJavaScriptWrapperForNodeForWorld(", 0) == 0 ||
+                        call.rfind("WKBundleFrameGetJavaScriptContextForWorld(", 0) == 0) << call;
+        }
+        script->collect();
+        EXPECT_EQ(counts(), before);
+    }
+}
+
+TEST_F(BundleApi, EachObjectResultIsAScriptObjectOfItsOwn)
+{
+    const long before = standin::refCount(objects->frame);
+    script->run("a = page:getMainFrame(); b = page:getMainFrame(); assert(not rawequal(a, b))");
+    EXPECT_EQ(standin::refCount(objects->frame), before + 2);
+    script->run("a = nil");
+    script->collect();
+    EXPECT_EQ(standin::refCount(objects->frame), before + 1) << "collecting one released only its own reference";
+    EXPECT_EQ(script->describe("b:copyURL()"), "string https://bank.example/login");
+    // The class table reaches the methods too, given their object.
+    EXPECT_EQ(script->describe("WKBundlePage.getMainFrame(page):copyName()"), "string main");
+}
+
+TEST_F(BundleApi, BackForwardIndexesPassUnchanged)
+{
+    const struct { const char* index; const char* result; } cases[] = {
+        {"-1", "object WKBundleBackForwardListItem"},
+        {"0", "object WKBundleBackForwardListItem"},
+        {"-2147483648", "nil"},
+        {"2147483647", "nil"},
+        {"5", "nil"},
+    };
+    for (const auto& c : cases) {
+        standin::clearJournal();
+        EXPECT_EQ(script->describe(std::string("list:copyItemAtIndex(") + c.index + ")"), c.result) << c.index;
+        EXPECT_EQ(boundCalls(), std::vector<std::string>{expand(std::string("WKBundleBackForwardListCopyItemAtIndex({list}, ") + c.index + ")")});
+    }
+    EXPECT_EQ(script->describe("list:copyItemAtIndex(-1):isSame(list:copyItemAtIndex(-1))"), "boolean true");
+}
+
+TEST_F(BundleApi, SettersAreReadBackByTheirGetters)
+{
+    script->run(R"(
+        page:setTextZoomFactor(1.5); page:setPageZoomFactor(3); page:setTracksRepaints(false)
+        node:setHTMLInputElementAutofilled(false)
+        page:setComposition('ab', 0, 2)
+    )");
+    EXPECT_EQ(script->describe("page:getTextZoomFactor() .. ' ' .. page:getPageZoomFactor()"), "string 1.5 3");
+    EXPECT_EQ(script->describe("page:isTrackingRepaints()"), "boolean false");
+    EXPECT_EQ(script->describe("node:getHTMLInputElementAutofilled()"), "boolean false");
+    EXPECT_EQ(script->describe("page:hasComposition()"), "boolean true");
+    script->run("page:confirmCompositionWithText('done')");
+    EXPECT_EQ(script->describe("page:hasComposition()"), "boolean false");
+    // Sixty-four-bit numbers cross as numbers both ways.
+    script->run("page:setPaintedObjectsCounterThreshold(2^40 + 1)");
+    EXPECT_EQ(standin::integer(objects->page, "PaintedObjectsCounterThreshold"), (1LL << 40) + 1);
+}
+
+TEST_F(BundleApi, PagesOwnTheirPartsAndFramesTheirChildren)
+{
+    // A frame's page and parent are links: the page goes with its last owner, and what a script
+    // still holds of it then reads nil.
+    WKBundlePageRef page = standin::createPage();
+    WKBundleFrameRef main = WKBundlePageGetMainFrame(page);
+    WKBundleFrameRef sub = standin::appendChildFrame(main);
+    script->set("p", WKRetainPtr<WKBundlePageRef>(page));
+    script->set("sub", WKRetainPtr<WKBundleFrameRef>(sub));
+    script->run("p:setUnderlayPage(p)");
+    EXPECT_EQ(script->describe("sub:getPage():getMainFrame():getPage() == nil"), "boolean false");
+    EXPECT_EQ(script->describe("sub:getParentFrame():isMainFrame()"), "boolean true");
+    EXPECT_EQ(script->describe("sub:isMainFrame()"), "boolean false");
+    EXPECT_EQ(script->describe("p:getMainFrame():copyChildFrames():getSize()"), "number 1");
+    const std::size_t frames = standin::liveCount(Type::BundleFrame);
+    WKRelease(page);
+    script->run("p = nil");
+    script->collect();
+    EXPECT_EQ(standin::liveCount(Type::BundleFrame), frames - 1) << "the main frame went with its page";
+    EXPECT_EQ(script->describe("sub:getPage()"), "nil");
+    EXPECT_EQ(script->describe("sub:getParentFrame()"), "nil");
+    script->run("sub = nil");
+    script->collect();
+    EXPECT_EQ(standin::liveCount(Type::BundleFrame), frames - 2);
+}
+
+// What the frame's script side gives through the JavaScriptCore bindings.
+TEST_F(BundleApi, FramesGiveRealScriptContextsWithADocument)
+{
+    standin::setDocumentProperty(objects->frame, "title", "'Bank \u2013 sign in'");
+    standin::setDocumentProperty(objects->frame, "forms", "[{action: 'https://bank.example/login'}]");
+    script->run(R"(
+        local function name(s) return JSString.createWithUTF8CString(s) end
+        local function text(ctx, v)
+            local s = JSValue.toStringCopy(ctx, v)
+            local t = s:getUTF8CString(s:getMaximumUTF8CStringSize())
+            return t:sub(1, #t - 1)
+        end
+        local function document(ctx)
+            return JSValue.toObject(ctx, JSObject.getProperty(ctx, ctx:getGlobalObject(), name('document')))
+        end
+        local ctx = frame:getJavaScriptContext()
+        local doc = document(ctx)
+        title = text(ctx, JSObject.getProperty(ctx, doc, name('title')))
+        local forms = JSValue.toObject(ctx, JSObject.getProperty(ctx, doc, name('forms')))
+        local form = JSValue.toObject(ctx, JSObject.getPropertyAtIndex(ctx, forms, 0))
+        action = text(ctx, JSObject.getProperty(ctx, form, name('action')))
+
+        -- Each world has a context of its own; the child frame too, with an empty document.
+        local other = frame:getJavaScriptContextForWorld(world)
+        otherTitle = text(other, JSObject.getProperty(other, document(other), name('title')))
+        local childCtx = child:getJavaScriptContext()
+        childTitle = text(childCtx, JSObject.getProperty(childCtx, document(childCtx), name('title')))
+        normal = frame:getJavaScriptContextForWorld(WKBundleScriptWorld.normalWorld())
+        same = JSValue.isStrictEqual(ctx, JSObject.getProperty(ctx, ctx:getGlobalObject(), name('document')),
+                                     JSObject.getProperty(normal, normal:getGlobalObject(), name('document')))
+
+        back = { WKBundleFrame.forJavaScriptContext(ctx), WKBundleFrame.forJavaScriptContext(other),
+                 WKBundleFrame.forJavaScriptContext(childCtx) }
+    )");
+    EXPECT_EQ(luabind::object_cast<std::string>(script->get("title")), "Bank \xe2\x80\x93 sign in");
+    EXPECT_EQ(luabind::object_cast<std::string>(script->get("action")), "https://bank.example/login");
+    EXPECT_EQ(luabind::object_cast<std::string>(script->get("otherTitle")), "Bank \xe2\x80\x93 sign in");
+    EXPECT_EQ(luabind::object_cast<std::string>(script->get("childTitle")), "");
+    EXPECT_TRUE(luabind::object_cast<bool>(script->get("same"))) << "the normal world's context is the frame's context";
+    luabind::object back = script->get("back");
+    EXPECT_EQ(wktest::heldObject(back[1]), objects->frame);
+    EXPECT_EQ(wktest::heldObject(back[2]), objects->frame);
+    EXPECT_EQ(wktest::heldObject(back[3]), objects->child);
+
+    // One context group for all frames; a context that no frame made maps to no frame.
+    EXPECT_EQ(JSContextGetGroup(jsContext("ctx")), standin::contextGroup());
+    JSGlobalContextRef foreign = JSGlobalContextCreateInGroup(standin::contextGroup(), nullptr);
+    script->set("foreign", JSRetainPtr<JSGlobalContextRef>(foreign));
+    JSGlobalContextRelease(foreign);
+    EXPECT_EQ(script->describe("WKBundleFrame.forJavaScriptContext(foreign)"), "nil");
+}
+
+TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
+{
+    script->run(R"(
+        local function name(s) return JSString.createWithUTF8CString(s) end
+        local function text(ctx, o, key)
+            local s = JSValue.toStringCopy(ctx, JSObject.getProperty(ctx, o, name(key)))
+            local t = s:getUTF8CString(s:getMaximumUTF8CStringSize())
+            return t:sub(1, #t - 1)
+        end
+        local ctx = frame:getJavaScriptContext()
+        local normal = WKBundleScriptWorld.normalWorld()
+        local w = frame:getJavaScriptWrapperForNodeForWorld(node, normal)
+        collectgarbage()
+        local again = frame:getJavaScriptWrapperForNodeForWorld(node, normal)
+        stable = JSValue.isStrictEqual(ctx, w, again)
+        local o = JSValue.toObject(ctx, w)
+        props = { text(ctx, o, 'outerHTML'), text(ctx, o, 'tagName'), text(ctx, o, 'type'),
+                  text(ctx, o, 'value'), text(ctx, o, 'name') }
+        back = WKBundleNodeHandle.create(ctx, o)
+        asRange = WKBundleRangeHandle.create(ctx, o)
+        notANode = WKBundleNodeHandle.create(ctx, ctx:getGlobalObject())
+
+        -- Another world sees another object of the same node.
+        local other = frame:getJavaScriptWrapperForNodeForWorld(node, world)
+        local otherCtx = frame:getJavaScriptContextForWorld(world)
+        otherBack = WKBundleNodeHandle.create(otherCtx, JSValue.toObject(otherCtx, other))
+
+        local r = JSValue.toObject(otherCtx, frame:getJavaScriptWrapperForRangeForWorld(range, world))
+        rangeText = text(otherCtx, r, 'text')
+        rangeBack = WKBundleRangeHandle.create(otherCtx, r)
+        rangeAsNode = WKBundleNodeHandle.create(otherCtx, r)
+    )");
+    EXPECT_TRUE(luabind::object_cast<bool>(script->get("stable")));
+    luabind::object props = script->get("props");
+    const char* expected[] = {"<input type=\"password\" name=\"pw\">", "INPUT", "password", "hunter2", "pw"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(luabind::object_cast<std::string>(props[i + 1]), expected[i]) << i;
+    EXPECT_EQ(wktest::heldObject(script->get("back")), objects->node);
+    EXPECT_EQ(wktest::heldObject(script->get("otherBack")), objects->node);
+    EXPECT_EQ(luabind::type(script->get("asRange")), LUA_TNIL);
+    EXPECT_EQ(luabind::type(script->get("notANode")), LUA_TNIL);
+    EXPECT_EQ(luabind::object_cast<std::string>(script->get("rangeText")), "selected words");
+    EXPECT_EQ(wktest::heldObject(script->get("rangeBack")), objects->range);
+    EXPECT_EQ(luabind::type(script->get("rangeAsNode")), LUA_TNIL);
+
+    // A node can have a wrapper that is not an object, or an outerHTML that is not a string.
+    standin::setText(objects->document, "JavaScriptWrapper", "42");
+    EXPECT_EQ(script->describe("JSValue.getType(ctx, frame:getJavaScriptWrapperForNodeForWorld(document, world))"),
+              "number 3");
+    EXPECT_EQ(script->describe("JSValue.toObject(ctx, frame:getJavaScriptWrapperForNodeForWorld(document, world)):getPrivate()"),
+              "nil");
+    standin::setText(objects->document, "JavaScriptWrapper", "({outerHTML: 7})");
+    EXPECT_EQ(script->describe(R"(JSValue.getType(ctx, JSObject.getProperty(ctx,
+                  JSValue.toObject(ctx, frame:getJavaScriptWrapperForNodeForWorld(document, world)),
+                  JSString.createWithUTF8CString('outerHTML'))))"),
+              "number 3");
+}
+
+TEST_F(BundleApi, ADeadFrameReleasesItsContextsAndNoLongerAnswersForThem)
+{
+    const std::size_t before = standin::frameContextCount();
+    WKBundlePageRef page = standin::createPage();
+    script->set("p", WKRetainPtr<WKBundlePageRef>(page));
+    standin::setDocumentProperty(WKBundlePageGetMainFrame(page), "title", "'kept'");
+    script->run(R"(
+        held = p:getMainFrame():getJavaScriptContext()
+        p:getMainFrame():getJavaScriptContextForWorld(world)
+        p = nil
+    )");
+    EXPECT_EQ(standin::frameContextCount(), before + 2);
+    EXPECT_EQ(script->describe("WKBundleFrame.forJavaScriptContext(held) ~= nil"), "boolean true");
+    WKRelease(page);
+    script->collect();
+    EXPECT_EQ(standin::frameContextCount(), before) << "the frame's contexts went with it";
+    EXPECT_EQ(script->describe("WKBundleFrame.forJavaScriptContext(held)"), "nil");
+    // The script's own reference keeps the context usable.
+    EXPECT_EQ(script->describe(R"(JSValue.isObject(held, JSObject.getProperty(held, held:getGlobalObject(),
+                                  JSString.createWithUTF8CString('document'))))"),
+              "boolean true");
+}
+
+// Without the JavaScriptCore and shared-API classes in the state, the functions that return them
+// fail after the call and leave every count as it was; those that take them cannot be called.
+TEST(BundleApiAlone, ResultsOfUnregisteredClassesFailAndLeaveTheCountsAlone)
+{
+    standin::reset();
+    {
+        BundleObjects objects;
+        BundleScript script(With::BundleOnly);
+        objects.push(script, With::BundleOnly);
+        const struct { const char* call; const char* function; } results[] = {
+            {"frame:getJavaScriptContext()", "WKBundleFrameGetJavaScriptContext"},
+            {"frame:getJavaScriptContextForWorld(world)", "WKBundleFrameGetJavaScriptContextForWorld"},
+            {"frame:getJavaScriptWrapperForNodeForWorld(node, world)", "WKBundleFrameGetJavaScriptWrapperForNodeForWorld"},
+            {"frame:getJavaScriptWrapperForRangeForWorld(range, world)", "WKBundleFrameGetJavaScriptWrapperForRangeForWorld"},
+            {"frame:copyChildFrames()", "WKBundleFrameCopyChildFrames"},
+            {"item:copyChildren()", "WKBundleBackForwardListItemCopyChildren"},
+            {"page:copyTrackedRepaintRects()", "WKBundlePageCopyTrackedRepaintRects"},
+            {"page:copyContextMenuItemTitles()", "WKBundlePageCopyContextMenuItemTitles"},
+        };
+        auto counts = [&] {
+            std::map<WKTypeRef, long> out;
+            for (const auto& o : objects.byName())
+                if (o.first != "req")
+                    out[o.second] = standin::refCount(o.second);
+            return out;
+        };
+        for (const auto& r : results) {
+            SCOPED_TRACE(r.call);
+            const auto before = counts();
+            const std::size_t live = standin::liveCount();
+            standin::clearJournal();
+            EXPECT_EQ(script.error(r.call), "Lua error 2: Trying to use unregistered class");
+            EXPECT_EQ(standin::journal(r.function).size(), 1u) << "the WebKit2 function ran first";
+            script.collect();
+            EXPECT_EQ(counts(), before);
+            EXPECT_EQ(standin::liveCount(), live);
+        }
+        for (const char* call : {"WKBundlePage.canHandleRequest(nil)", "WKBundleFrame.forJavaScriptContext(nil)",
+                                 "WKBundleNodeHandle.create(nil, nil)", "frame:copyCounterValue(nil)"}) {
+            standin::clearJournal();
+            EXPECT_EQ(script.error(call).rfind("Lua error 2: No matching overload found", 0), 0u) << call;
+            EXPECT_EQ(boundCalls(), std::vector<std::string>{}) << call;
+        }
+        EXPECT_EQ(script.describe("frame:copyURL()"), "string https://bank.example/login");
+    }
+    standin::reset();
+    EXPECT_EQ(standin::liveCount(), 0u);
 }
 
 }  // namespace

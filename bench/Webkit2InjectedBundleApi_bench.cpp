@@ -1,0 +1,174 @@
+// Reading the main frame's URL from a rule: page:getMainFrame():copyURL() through the bindings,
+// against a bare lua_CFunction making the same WebKit2 calls (the fixture checks with the journal
+// that both make the same calls, the handles' retains and releases included), in the same Lua
+// loop and the same run, over the stand-in with its journal off. Prints the ratio of the two.
+#include "ExecutionContext.h"
+#include "JavaScriptCoreApi.h"
+#include "webkit-related/Webkit2InjectedBundleApi.h"
+#include "webkit-related/Webkit2SharedApi.h"
+
+#include "StandinBundle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <luabind/luabind.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kCallsPerChunk = 1000;
+
+struct Fixture {
+    Fixture()
+    {
+        page = standin::createPage();
+        standin::setText(WKBundlePageGetMainFrame(page), "URL", "https://bank.example/accounts/overview?id=42");
+
+        L = state.luaState;
+        registerWebkit2SharedApi(L);
+        registerJavaScriptCoreApi(L);
+        registerWebkit2InjectedBundleApi(L);
+        luabind::globals(L)["page"] = WebKit::WKRetainPtr<WKBundlePageRef>(page);
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, &bareMainFrameURL, 1);
+        lua_setglobal(L, "bareMainFrameURL");
+        const char* loops = R"(
+            local page, bareMainFrameURL = page, bareMainFrameURL
+            loops = {
+                bound = function(n) local s = 0 for i = 1, n do s = s + #page:getMainFrame():copyURL() end return s end,
+                bare = function(n) local s = 0 for i = 1, n do s = s + #bareMainFrameURL(page) end return s end,
+            }
+        )";
+        if (luaL_loadstring(L, loops) != 0)
+            throw std::runtime_error(lua_tostring(L, -1));
+        state.stackCall(0, 0);
+        checkSameCalls();
+        standin::setJournaling(false);
+    }
+
+    // One call of each, journaled; the frame's script object is collected within the call.
+    std::vector<std::string> callsOf(const char* chunk)
+    {
+        standin::clearJournal();
+        if (luaL_loadstring(L, chunk) != 0)
+            throw std::runtime_error(lua_tostring(L, -1));
+        state.stackCall(0, 0);
+        std::vector<std::string> calls = standin::journal();
+        std::sort(calls.begin(), calls.end());
+        return calls;
+    }
+
+    void checkSameCalls()
+    {
+        standin::setJournaling(true);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        auto bound = callsOf("local u = page:getMainFrame():copyURL() collectgarbage()");
+        auto bare = callsOf("local u = bareMainFrameURL(page) collectgarbage()");
+        if (bound != bare) {
+            for (const auto& c : bound)
+                std::fprintf(stderr, "bound: %s\n", c.c_str());
+            for (const auto& c : bare)
+                std::fprintf(stderr, "bare:  %s\n", c.c_str());
+            throw std::logic_error("the bare function does not make the bound calls' WebKit2 calls");
+        }
+    }
+
+    static int bareMainFrameURL(lua_State* L)
+    {
+        Fixture& f = *static_cast<Fixture*>(lua_touserdata(L, lua_upvalueindex(1)));
+        WKRetain(f.page);  // the argument's reference for the call
+        WKBundleFrameRef frame = WKBundlePageGetMainFrame(f.page);
+        WKRetain(frame);   // the result's, which a script object would keep
+        WKRelease(f.page);
+        WKRetain(frame);   // the argument's for the second call
+        WKURLRef url = WKBundleFrameCopyURL(frame);
+        WKStringRef text = WKURLCopyString(url);
+        std::string bytes(WKStringGetMaximumUTF8CStringSize(text), '\0');
+        size_t written = WKStringGetUTF8CString(text, &bytes[0], bytes.size());
+        lua_pushlstring(L, bytes.data(), written ? written - 1 : 0);
+        WKRelease(text);
+        WKRelease(url);
+        WKRelease(frame);
+        WKRelease(frame);
+        return 1;
+    }
+
+    void run(benchmark::State& bench, const char* loop)
+    {
+        lua_getglobal(L, "loops");
+        lua_getfield(L, -1, loop);
+        lua_remove(L, -2);
+        int function = luaL_ref(L, LUA_REGISTRYINDEX);
+        for (auto _ : bench) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+            lua_pushinteger(L, kCallsPerChunk);
+            state.stackCall(1, 1);
+            benchmark::DoNotOptimize(lua_tonumber(L, -1));
+            lua_settop(L, 0);
+        }
+        luaL_unref(L, LUA_REGISTRYINDEX, function);
+        bench.SetItemsProcessed(bench.iterations() * kCallsPerChunk);
+    }
+
+    WKBundlePageRef page;
+    ExecutionContext state;
+    lua_State* L;
+};
+
+// Lives until the process ends.
+Fixture& fixture()
+{
+    static Fixture* f = new Fixture;
+    return *f;
+}
+
+void BM_BoundMainFrameCopyURL(benchmark::State& state) { fixture().run(state, "bound"); }
+BENCHMARK(BM_BoundMainFrameCopyURL);
+void BM_BareMainFrameCopyURL(benchmark::State& state) { fixture().run(state, "bare"); }
+BENCHMARK(BM_BareMainFrameCopyURL);
+
+// Keeps the best repetition of each benchmark, so that the printed ratio is not the noise of a
+// shared machine or of a collector's phase.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            double& best = times[run.run_name.function_name];
+            if (best == 0 || run.GetAdjustedRealTime() < best)
+                best = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=6";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (argc == 1) {
+        args.push_back(&repetitions[0]);
+        args.push_back(&interleave[0]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double bound = reporter.times["BM_BoundMainFrameCopyURL"], bare = reporter.times["BM_BareMainFrameCopyURL"];
+    std::printf("ratio page:getMainFrame():copyURL() bound / bare: %.3f (target <= 2)\n",
+                bound > 0 && bare > 0 ? bound / bare : 0.0);
+    benchmark::Shutdown();
+    return 0;
+}
