@@ -200,6 +200,8 @@ PrivateDatabase::PrivateDatabase(const std::string& path)
         run_query(sql);
 }
 
+PrivateDatabase::~PrivateDatabase() = default;
+
 DecisionMakingDatabase::DecisionMakingDatabase(const std::string& path)
 {
     this->path = path;
@@ -254,6 +256,8 @@ DecisionMakingDatabase::DecisionMakingDatabase(const char* data, unsigned int si
     std::remove(staged._path.c_str());
     functionNames = funcs_in_db(db);
 }
+
+DecisionMakingDatabase::~DecisionMakingDatabase() = default;
 
 Function DecisionMakingDatabase::loadFunctionByName(const std::string& name, bool throwIfMissing)
 {

@@ -64,6 +64,7 @@ public:
 class PrivateDatabase : public Database {
 public:
     explicit PrivateDatabase(const std::string& path);
+    ~PrivateDatabase();
 };
 
 class DecisionMakingDatabase : public Database {
@@ -79,6 +80,9 @@ public:
     // An in-memory copy of a database image (the bytes of a database file), staged through a
     // temporary file that is gone when the constructor returns or throws.
     DecisionMakingDatabase(const char* data, unsigned int size);
+
+    // Releases the function cache and the name list, then the connection.
+    ~DecisionMakingDatabase();
 
     // The rule stored under `name`. The rule table is read once per object; later changes to the
     // file are not seen. A missing rule throws FunctionNotFoundError or, without `throwIfMissing`,
