@@ -2,6 +2,8 @@
 // URLs, the parse that canonicalisation starts from. Target: ratio at most 3.
 #include "GoogleSafebrowsingApi/Canonicalize.h"
 
+#include "BestTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <libsoup/soup.h>
 
@@ -57,30 +59,12 @@ void BM_soupUriNewFree(benchmark::State& state)
 }
 BENCHMARK(BM_soupUriNewFree);
 
-// Keeps the time per iteration of every run so that main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.perIteration["BM_canonicalizeURL"];
-    const double baseline = reporter.perIteration["BM_soupUriNewFree"];
-    if (ours > 0 && baseline > 0) {
-        std::printf("ratio canonicalizeURL / soup_uri_new+soup_uri_free: %.2f (target <= 3)\n", ours / baseline);
-    }
+    const std::map<std::string, double> times = benchbest::runAll(argc, argv);
+    benchbest::printRatio(times, "BM_canonicalizeURL", "BM_soupUriNewFree",
+        "ratio canonicalizeURL / soup_uri_new+soup_uri_free", 3);
     return 0;
 }

@@ -3,6 +3,8 @@
 // every call. Target: ratio at most 1.5.
 #include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 
+#include "BestTimes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -96,31 +98,14 @@ void BM_stdBinarySearch(benchmark::State& state)
 }
 BENCHMARK(BM_stdBinarySearch)->Arg(0)->Arg(8)->Arg(12);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* bits : {"0", "8", "12"}) {
-        const double ours = reporter.perIteration[std::string("BM_hasHostKey/") + bits];
-        const double baseline = reporter.perIteration[std::string("BM_stdBinarySearch/") + bits];
-        if (ours > 0 && baseline > 0) {
-            std::printf("bits %s: ratio hasHostKey / std::binary_search: %.2f (target <= 1.5)\n", bits, ours / baseline);
-        }
+    const std::map<std::string, double> times = benchbest::runAll(argc, argv);
+    for (const std::string bits : {"0", "8", "12"}) {
+        benchbest::printRatio(times, "BM_hasHostKey/" + bits, "BM_stdBinarySearch/" + bits,
+            "bits " + bits + ": ratio hasHostKey / std::binary_search", 1.5);
     }
     return 0;
 }
