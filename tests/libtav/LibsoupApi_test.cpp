@@ -4,6 +4,7 @@
 #include "MemoryDebugging.h"
 
 #include "support/HttpServer.h"
+#include "support/ScriptState.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,11 @@
 namespace {
 
 // A state with the libsoup bindings and a fresh message pushed as the global msg.
-class Soup : public ::testing::Test {
+class Soup : public ::testing::Test, protected tavtest::ScriptState {
 protected:
     void SetUp() override
     {
         registerLibsoupApi(L());
-        run(R"(
-            local function pack(...) return { n = select('#', ...), ... } end
-            function __describe(f)
-                local p = pack(pcall(f))
-                if not p[1] then return "error: " .. tostring(p[2]) end
-                if p.n == 1 then return "nothing" end
-                local v = p[2]
-                if type(v) == "userdata" then return "object" end
-                if v == nil then return "nil" end
-                return type(v) .. " " .. tostring(v)
-            end
-        )");
         message = soup_message_new("GET", "http://example.com/a?b=c");
         ASSERT_NE(message, nullptr);
         push("msg", message);
@@ -38,25 +27,9 @@ protected:
 
     void TearDown() override
     {
-        context.reset();
+        close();
         if (message)
             g_object_unref(message);
-    }
-
-    lua_State* L() { return context->luaState; }
-
-    void run(const std::string& chunk)
-    {
-        if (luaL_loadbuffer(L(), chunk.data(), chunk.size(), "test") != 0)
-            throw LuaError::createFromStack(L(), 3);
-        context->stackCall(0, 0);
-    }
-
-    // "string <text>", "number <n>", "boolean <b>", "nil", "object", "nothing" or "error: <text>".
-    std::string describe(const std::string& expression)
-    {
-        run("__text = __describe(function() return " + expression + " end)");
-        return luabind::object_cast<std::string>(luabind::globals(L())["__text"]);
     }
 
     // The bytes of a string-valued expression.
@@ -69,12 +42,9 @@ protected:
     template <typename T>
     void push(const char* name, T value)
     {
-        luabind::globals(L())[name] = value;
+        set(name, value);
     }
 
-    void collect() { lua_gc(L(), LUA_GCCOLLECT, 0); }
-
-    std::unique_ptr<ExecutionContext> context{new ExecutionContext};
     SoupMessage* message = nullptr;
 };
 
@@ -240,7 +210,7 @@ TEST_F(Soup, OwnedUrisAreFreedOnceWhenCollected)
     run("a = nil b = nil");
     collect();
     EXPECT_EQ(liveOwnedUris(), before + 1);
-    context.reset();  // closing the state frees the rest
+    close();  // closing the state frees the rest
     EXPECT_EQ(liveOwnedUris(), before);
 }
 
@@ -304,8 +274,9 @@ TEST_F(Soup, SetPostDataAlwaysCopiesAtMostTheStringsBytes)
 
         SoupBuffer* flat = soup_message_body_flatten(m->request_body);
         EXPECT_EQ(std::string(flat->data, flat->length), c.expected);
-        if (scriptBytes && flat->length)
+        if (scriptBytes && flat->length) {
             EXPECT_NE(static_cast<const void*>(flat->data), static_cast<const void*>(scriptBytes)) << "not copied";
+        }
         soup_buffer_free(flat);
         EXPECT_STREQ(soup_message_headers_get_content_type(m->request_headers, nullptr), "text/plain");
         push("m", luabind::object());
@@ -396,7 +367,10 @@ protected:
 
 tavtest::HttpResponse page(const tavtest::HttpRequest&)
 {
-    return tavtest::HttpResponse{200, {{"X-First", "1"}, {"X-Second", "two"}}, std::string("ab\0cd", 5)};
+    tavtest::HttpResponse response;
+    response.headers = {{"X-First", "1"}, {"X-Second", "two"}};
+    response.body = std::string("ab\0cd", 5);
+    return response;
 }
 
 TEST_F(SentOverTls, StatusCertificateHeadersAndBodyAreReal)

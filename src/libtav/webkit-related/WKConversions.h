@@ -14,8 +14,11 @@
 
 #include <luabind/luabind.hpp>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // The UTF-8 bytes of s, which must hold a string.
 std::string toString(WebKit::WKRetainPtr<WKStringRef> s);
@@ -105,7 +108,40 @@ struct HandleConverter : detail::value_converter {
     }
 };
 
+// 64-bit unsigned parameters (render-tree sizes, paint counters). The binding runtime would convert
+// the Lua number with a bare cast from double, which is undefined for a negative number, NaN, or
+// 2^64 and beyond, and rule scripts choose the number. Such a number matches no overload, so the
+// script gets the no-matching-overload error and nothing is called; any other number is truncated
+// like every integer argument. Results still cross as plain Lua numbers.
+template <typename T>
+struct WideUnsignedConverter : native_converter_base<T> {
+    static_assert(std::is_unsigned<T>::value, "for unsigned types");
+
+    static int compute_score(lua_State* L, int index)
+    {
+        if (lua_type(L, index) != LUA_TNUMBER)
+            return -1;
+        const lua_Number n = lua_tonumber(L, index);
+        const lua_Number end = std::ldexp(lua_Number(1), std::numeric_limits<T>::digits);
+        return n >= 0 && n < end ? 0 : -1;  // false for NaN
+    }
+
+    T from(lua_State* L, int index) { return static_cast<T>(lua_tonumber(L, index)); }
+
+    void to(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
+};
+
 }  // namespace tav_detail
+
+// unsigned long is the second 64-bit unsigned type here (uint64_t, size_t); the binding runtime
+// converts it the same way. Every unit that binds one of them includes this header.
+#define TAV_WIDE_UNSIGNED_CONVERTER(T)                                                                     \
+    template <> struct default_converter<T> : tav_detail::WideUnsignedConverter<T> {};                    \
+    template <> struct default_converter<T const> : default_converter<T> {};                               \
+    template <> struct default_converter<T const&> : default_converter<T> {};
+TAV_WIDE_UNSIGNED_CONVERTER(unsigned long long)
+TAV_WIDE_UNSIGNED_CONVERTER(unsigned long)
+#undef TAV_WIDE_UNSIGNED_CONVERTER
 
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKStringRef>>

@@ -303,11 +303,30 @@ TEST_F(SharedApi, HandlesPushedByTheHostAreObjectsOfTheRegisteredClasses)
 
 }  // namespace
 
+unsigned long long lastThreshold = 0;
+// A WebKit2-shaped function with a 64-bit unsigned parameter, for an adapter of the usual shape.
+void TestSetThreshold(unsigned long long threshold)
+{
+    lastThreshold = threshold;
+}
+
 namespace {
+
+TAV_WK_ADAPTER(TestSetThreshold)
 
 unsigned long long doubled(unsigned long long v)
 {
     return v * 2;
+}
+
+std::string byReference(const unsigned long long& v)
+{
+    return std::to_string(v);
+}
+
+std::string sizeValue(size_t v)
+{
+    return std::to_string(v);
 }
 
 // WebKit2 functions with 64-bit unsigned parameters or results (render-tree sizes, paint counters)
@@ -319,6 +338,44 @@ TEST(BindingConventions, SixtyFourBitUnsignedNumbersCrossAsLuaNumbers)
     EXPECT_EQ(script.describe("doubled(2147483648)"), "number 4294967296");
     EXPECT_EQ(script.describe("doubled(2^51) == 2^52"), "boolean true");
     EXPECT_EQ(script.describe("doubled('1')").rfind("error: No matching overload", 0), 0u);
+}
+
+// A number that no 64-bit unsigned value has (negative, NaN, 2^64 or more) is no match: the
+// conversion from double would be undefined, and the script chose the number.
+TEST(BindingConventions, SixtyFourBitUnsignedParametersRefuseNumbersOutsideTheirRange)
+{
+    WebKitScript script;
+    luabind::module(script.L())[
+        luabind::def("setThreshold", TestSetThreshold),
+        luabind::def("byReference", &byReference),
+        luabind::def("sizeValue", &sizeValue)
+    ];
+    const struct { const char* number; const char* value; } cases[] = {
+        {"0", "0"},
+        {"7.9", "7"},
+        {"2^53", "9007199254740992"},
+        {"2^64 - 2048", "18446744073709549568"},  // the largest double below 2^64
+        {"-1", nullptr},
+        {"-0.5", nullptr},
+        {"-(2^63)", nullptr},
+        {"2^64", nullptr},
+        {"1/0", nullptr},
+        {"-1/0", nullptr},
+        {"0/0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        lastThreshold = 12345;
+        const std::string calls[] = {"setThreshold", "byReference", "sizeValue"};
+        for (const std::string& f : calls) {
+            const std::string result = script.describe(f + "(" + c.number + ")");
+            if (!c.value)
+                EXPECT_EQ(result.rfind("error: No matching overload", 0), 0u) << f << ": " << result;
+            else
+                EXPECT_EQ(result, f == "setThreshold" ? std::string("nothing") : std::string("string ") + c.value) << f;
+        }
+        EXPECT_EQ(lastThreshold, c.value ? std::stoull(c.value) : 12345u) << "what setThreshold received";
+    }
 }
 
 }  // namespace
