@@ -8,7 +8,8 @@
 --   listName  the list that holds the URL ("OK" when none does).
 -- It decides "block" (listed: loading stops), "allow", or "suspect" (a host a few edits away from a
 -- brand host, on a page with form controls: the host asks the anti-phishing check). Either way it
--- marks the message and a copy of the request with the decision and appends a device-log record.
+-- marks the message and a copy of the request with the decision and appends a device-log record:
+-- inspect_page;<decision>;<host>;<list, or the brand host within reach>;<edit distance>;<ms spent>.
 -- It returns a table: decision, reason, host (in ASCII form), title and request (the marked copy).
 
 local LOOK_ALIKE_DISTANCE = 2  -- at most this many edits away from a brand host

@@ -1,5 +1,6 @@
 // The example host's main road, run as the README's first command runs it: every exchange on
-// 127.0.0.1, one block per page. The blocks are read back by label.
+// 127.0.0.1, one block per page. The blocks are read back by label; the log lines on stderr come
+// along so that a failure shows them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +22,7 @@ struct ExampleRun {
 ExampleRun runExample(const std::string& arguments)
 {
     const char* binaryDir = std::getenv("TAV_BINARY_DIR");
-    std::string command = std::string(binaryDir ? binaryDir : ".") + "/examples/tav-example " + arguments + " 2>/dev/null";
+    std::string command = std::string(binaryDir ? binaryDir : ".") + "/examples/tav-example " + arguments + " 2>&1";
     ExampleRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
