@@ -5,14 +5,14 @@
 #include "support/RuleDatabase.h"
 #include "support/TestSupport.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -66,41 +66,13 @@ void BM_LoadBufferAndTwoPcalls(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBufferAndTwoPcalls);
 
-// Keeps the best repetition of each benchmark, so that the ratio printed after the table is not the
-// noise of a shared machine or of the garbage collector's phase.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            double& best = times[run.run_name.function_name];
-            if (best == 0 || run.GetAdjustedRealTime() < best)
-                best = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Repetitions in random interleaving by default; flags given on the command line come later and win.
-    std::string repetitions = "--benchmark_repetitions=12";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {&repetitions[0], &interleave[0]});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ours = reporter.times["BM_PushAndStackCall"];
-    double floor = reporter.times["BM_LoadBufferAndTwoPcalls"];
-    if (ours > 0 && floor > 0)
-        std::printf("ratio push+stackCall / loadbuffer+2 pcall: %.3f (target <= 1.2)\n", ours / floor);
-    benchmark::Shutdown();
+    benchratio::Reporter reporter;
+    benchratio::runAll(argc, argv, 12, reporter);
+    benchratio::printRatio(reporter, "BM_PushAndStackCall", "BM_LoadBufferAndTwoPcalls",
+                           "ratio push+stackCall / loadbuffer+2 pcall: %.3f (target <= 1.2)\n");
     return 0;
 }

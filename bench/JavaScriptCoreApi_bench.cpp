@@ -5,14 +5,14 @@
 #include "ExecutionContext.h"
 #include "JavaScriptCoreApi.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <luabind/luabind.hpp>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -122,47 +122,15 @@ BENCHMARK(BM_BoundGetObjectIsObject);
 void BM_BareGetObjectIsObject(benchmark::State& state) { fixture().run(state, "bareObject"); }
 BENCHMARK(BM_BareGetObjectIsObject);
 
-// Keeps the best repetition of each benchmark, so that the printed ratio is not the noise of a
-// shared machine or of a collector's phase.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            double& best = times[run.run_name.function_name];
-            if (best == 0 || run.GetAdjustedRealTime() < best)
-                best = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=6";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(&repetitions[0]);
-        args.push_back(&interleave[0]);
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* floor) {
-        double a = reporter.times[ours], b = reporter.times[floor];
-        return a > 0 && b > 0 ? a / b : 0.0;
-    };
-    std::printf("ratio getProperty+toNumber bound / bare: %.3f (target <= 2)\n",
-                ratio("BM_BoundGetPropertyToNumber", "BM_BareGetPropertyToNumber"));
-    std::printf("ratio getProperty of an object + isObject bound / bare: %.3f\n",
-                ratio("BM_BoundGetObjectIsObject", "BM_BareGetObjectIsObject"));
-    benchmark::Shutdown();
+    benchratio::Reporter reporter;
+    benchratio::runAll(argc, argv, 6, reporter);
+    benchratio::printRatio(reporter, "BM_BoundGetPropertyToNumber", "BM_BareGetPropertyToNumber",
+                           "ratio getProperty+toNumber bound / bare: %.3f (target <= 2)\n");
+    benchratio::printRatio(reporter, "BM_BoundGetObjectIsObject", "BM_BareGetObjectIsObject",
+                           "ratio getProperty of an object + isObject bound / bare: %.3f\n");
     return 0;
 }

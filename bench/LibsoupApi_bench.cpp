@@ -4,12 +4,12 @@
 #include "ExecutionContext.h"
 #include "LibsoupApi.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -81,43 +81,13 @@ BENCHMARK(BM_BoundGetOne);
 void BM_BareCFunctionGetOne(benchmark::State& state) { run(state, "v = getOne(raw, name)"); }
 BENCHMARK(BM_BareCFunctionGetOne);
 
-// Keeps the best repetition of each benchmark, so that the ratio is not the noise of a shared
-// machine or of the garbage collector's phase.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            double& best = times[run.run_name.function_name];
-            if (best == 0 || run.GetAdjustedRealTime() < best)
-                best = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=6";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(&repetitions[0]);
-        args.push_back(&interleave[0]);
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ours = reporter.times["BM_BoundGetOne"];
-    double floor = reporter.times["BM_BareCFunctionGetOne"];
-    if (ours > 0 && floor > 0)
-        std::printf("ratio hdrs:getOne / bare lua_CFunction: %.3f (target <= 2)\n", ours / floor);
-    benchmark::Shutdown();
+    benchratio::Reporter reporter;
+    benchratio::runAll(argc, argv, 6, reporter);
+    benchratio::printRatio(reporter, "BM_BoundGetOne", "BM_BareCFunctionGetOne",
+                           "ratio hdrs:getOne / bare lua_CFunction: %.3f (target <= 2)\n");
     return 0;
 }

@@ -2,13 +2,12 @@
 // URLs, the parse that canonicalisation starts from. Target: ratio at most 3.
 #include "GoogleSafebrowsingApi/Canonicalize.h"
 
-#include "BestTimes.h"
+#include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
 #include <libsoup/soup.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -63,8 +62,9 @@ BENCHMARK(BM_soupUriNewFree);
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, double> times = benchbest::runAll(argc, argv);
-    benchbest::printRatio(times, "BM_canonicalizeURL", "BM_soupUriNewFree",
-        "ratio canonicalizeURL / soup_uri_new+soup_uri_free", 3);
+    benchratio::Reporter reporter;
+    benchratio::runAll(argc, argv, 6, reporter);  // near its bound: the best of 6 interleaved runs
+    benchratio::printRatio(reporter, "BM_canonicalizeURL", "BM_soupUriNewFree",
+                           "ratio canonicalizeURL / soup_uri_new+soup_uri_free: %.2f (target <= 3)\n");
     return 0;
 }

@@ -3,7 +3,7 @@
 // every call. Target: ratio at most 1.5.
 #include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 
-#include "BestTimes.h"
+#include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,10 +102,14 @@ BENCHMARK(BM_stdBinarySearch)->Arg(0)->Arg(8)->Arg(12);
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, double> times = benchbest::runAll(argc, argv);
-    for (const std::string bits : {"0", "8", "12"}) {
-        benchbest::printRatio(times, "BM_hasHostKey/" + bits, "BM_stdBinarySearch/" + bits,
-            "bits " + bits + ": ratio hasHostKey / std::binary_search", 1.5);
+    benchratio::Reporter reporter;
+    benchratio::runAll(argc, argv, 0, reporter);
+    for (const char* bits : {"0", "8", "12"}) {
+        const double ratio =
+            reporter.ratio(std::string("BM_hasHostKey/") + bits, std::string("BM_stdBinarySearch/") + bits);
+        if (ratio > 0) {
+            std::printf("bits %s: ratio hasHostKey / std::binary_search: %.2f (target <= 1.5)\n", bits, ratio);
+        }
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -366,6 +367,13 @@ TEST_F(StringSetTest, RunQuery)
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, 0);
     EXPECT_EQ(log.lines()[0].text, "Error #near \"SELEC\": syntax error while run query: SELEC nonsense\n");
+}
+
+TEST(DatabaseInterface, DestructorsAreExported)
+{
+    // Part of the library's boundary like the constructors: a host may bind to them by name.
+    for (const char* symbol : {"_ZN8DatabaseD1Ev", "_ZN15PrivateDatabaseD1Ev", "_ZN22DecisionMakingDatabaseD1Ev"})
+        EXPECT_NE(dlsym(RTLD_DEFAULT, symbol), nullptr) << symbol;
 }
 
 TEST(SQLiteError, MessageText)
