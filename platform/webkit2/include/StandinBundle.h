@@ -17,6 +17,7 @@
 //   range: text), each the node's field of that name (text, number or boolean; "" when unset);
 // - when the node has the text field "JavaScriptWrapper", the value of that script evaluated in
 //   the context (any value: `42`, `({outerHTML: 7})`); a changed script makes a new wrapper.
+// WKBundleScriptWorldClearWrappers makes the world's next wrappers new objects.
 #pragma once
 
 #include "StandinControl.h"

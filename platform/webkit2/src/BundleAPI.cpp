@@ -293,6 +293,11 @@ WKBundleScriptWorldRef WKBundleScriptWorldNormalWorld(void)
     Call c(__func__);
     return c.answersNull() ? nullptr : as<WKBundleScriptWorldRef>(normalWorld());
 }
-void WKBundleScriptWorldClearWrappers(WKBundleScriptWorldRef w) { action(__func__, w); }
+void WKBundleScriptWorldClearWrappers(WKBundleScriptWorldRef w)
+{
+    action(__func__, w);
+    // Wrappers asked for from now on are new objects; the old ones go with their next replacement.
+    setInteger(w, "WrapperGeneration", integer(w, "WrapperGeneration") + 1);
+}
 
 }  // extern "C"

@@ -105,6 +105,7 @@ struct FrameState : Extension {
 struct HandleState : Extension {
     struct Wrapper {
         unsigned world;
+        long long generation;  // of the world's wrappers (WKBundleScriptWorldClearWrappers)
         JSGlobalContextRef context;
         JSValueRef value;
         bool scripted;
@@ -237,7 +238,10 @@ JSValueRef wrapperFor(Object* frame, Object* handle, Object* world)
     for (HandleState::Wrapper& w : state.wrappers)
         if (w.world == worldSerial && w.context == ctx)
             slot = &w;
-    if (slot && slot->scripted == bool(script) && (!script || slot->script == script->text))
+    const Field* cleared = world ? findField(world, "WrapperGeneration") : nullptr;
+    const long long generation = cleared ? cleared->integer : 0;
+    if (slot && slot->generation == generation && slot->scripted == bool(script) &&
+        (!script || slot->script == script->text))
         return slot->value;
 
     JSValueRef value = makeWrapper(ctx, handle, script);
@@ -249,7 +253,7 @@ JSValueRef wrapperFor(Object* frame, Object* handle, Object* world)
     if (!value)
         return nullptr;
     JSValueProtect(ctx, value);
-    state.wrappers.push_back({worldSerial, JSGlobalContextRetain(ctx), value, bool(script),
+    state.wrappers.push_back({worldSerial, generation, JSGlobalContextRetain(ctx), value, bool(script),
                               script ? script->text : std::string()});
     if (JSValueIsObject(ctx, value))
         wrapperOwners()[value] = Owner{handle, handle->serial};

@@ -510,6 +510,15 @@ TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
         local otherCtx = frame:getJavaScriptContextForWorld(world)
         otherBack = WKBundleNodeHandle.create(otherCtx, JSValue.toObject(otherCtx, other))
 
+        -- Clearing the world's wrappers gives new objects there; the old one leads nowhere now.
+        local otherObject = JSValue.toObject(otherCtx, other)
+        world:clearWrappers()
+        local fresh = frame:getJavaScriptWrapperForNodeForWorld(node, world)
+        renewed = not JSValue.isStrictEqual(otherCtx, other, fresh)
+        oldBack = WKBundleNodeHandle.create(otherCtx, otherObject)
+        freshBack = WKBundleNodeHandle.create(otherCtx, JSValue.toObject(otherCtx, fresh))
+        normalKept = JSValue.isStrictEqual(ctx, w, frame:getJavaScriptWrapperForNodeForWorld(node, normal))
+
         local r = JSValue.toObject(otherCtx, frame:getJavaScriptWrapperForRangeForWorld(range, world))
         rangeText = text(otherCtx, r, 'text')
         rangeBack = WKBundleRangeHandle.create(otherCtx, r)
@@ -522,6 +531,10 @@ TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
         EXPECT_EQ(luabind::object_cast<std::string>(props[i + 1]), expected[i]) << i;
     EXPECT_EQ(wktest::heldObject(script->get("back")), objects->node);
     EXPECT_EQ(wktest::heldObject(script->get("otherBack")), objects->node);
+    EXPECT_TRUE(luabind::object_cast<bool>(script->get("renewed")));
+    EXPECT_EQ(luabind::type(script->get("oldBack")), LUA_TNIL);
+    EXPECT_EQ(wktest::heldObject(script->get("freshBack")), objects->node);
+    EXPECT_TRUE(luabind::object_cast<bool>(script->get("normalKept"))) << "another world's wrappers stay";
     EXPECT_EQ(luabind::type(script->get("asRange")), LUA_TNIL);
     EXPECT_EQ(luabind::type(script->get("notANode")), LUA_TNIL);
     EXPECT_EQ(luabind::object_cast<std::string>(script->get("rangeText")), "selected words");
