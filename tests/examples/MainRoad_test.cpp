@@ -108,4 +108,11 @@ TEST(MainRoad, OneUrlFromTheCommandLine)
         << run.output;
 }
 
+TEST(MainRoad, APageThatCannotBeInspectedFailsTheRun)
+{
+    ExampleRun run = runExample("'not a URL'");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_EQ("libsoup does not accept the URL", run.pages["not a URL"]["error"]) << run.output;
+}
+
 }  // namespace

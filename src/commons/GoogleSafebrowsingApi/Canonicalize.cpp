@@ -77,33 +77,72 @@ void normaliseHostDots(std::string& host)
     host.resize(kept);
 }
 
+// The part of a path between its leading and its trailing slash, as canonicalizePath reads it.
+struct PathBody {
+    size_t begin;
+    size_t end;
+    bool leadingSlash;
+    bool trailingSlash;
+};
+
+PathBody pathBody(const std::string& path)
+{
+    PathBody body{0, path.size(), false, false};
+    body.leadingSlash = !path.empty() && path[0] == '/';
+    if (body.leadingSlash) {
+        ++body.begin;
+    }
+    body.trailingSlash = body.begin < body.end && path[body.end - 1] == '/';
+    if (body.trailingSlash) {
+        --body.end;
+    }
+    return body;
+}
+
+enum class Segment { Skipped, Parent, Name };
+
+Segment segmentKind(const char* segment, size_t length)
+{
+    if (length == 0 || (length == 1 && segment[0] == '.')) {
+        return Segment::Skipped;
+    }
+    if (length == 2 && segment[0] == '.' && segment[1] == '.') {
+        return Segment::Parent;
+    }
+    return Segment::Name;
+}
+
+// Calls visit(start, length) for every segment of the body, split at "/" (empty segments included),
+// in order, until visit returns false.
+template <class Visit>
+void forEachSegment(const std::string& path, const PathBody& body, Visit visit)
+{
+    for (size_t start = body.begin;;) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos || slash > body.end) {
+            slash = body.end;
+        }
+        if (!visit(start, slash - start) || slash >= body.end) {
+            return;
+        }
+        start = slash + 1;
+    }
+}
+
 // Whether canonicalizePath would give the path unchanged: no empty, "." or ".." segment between
 // the leading and the trailing slash. Most paths are like that, and the check needs no copy.
 bool isResolvedPath(const std::string& path)
 {
-    const size_t begin = (!path.empty() && path[0] == '/') ? 1 : 0;
-    size_t end = path.size();
-    if (begin == end) {
-        return true;
+    const PathBody body = pathBody(path);
+    if (body.begin == path.size()) {
+        return true;  // "" or "/"
     }
-    if (path[end - 1] == '/') {
-        --end;
-    }
-    size_t start = begin;
-    for (;;) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos || slash > end) {
-            slash = end;
-        }
-        const size_t length = slash - start;
-        if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.')))) {
-            return false;
-        }
-        if (slash >= end) {
-            return true;
-        }
-        start = slash + 1;
-    }
+    bool resolved = true;
+    forEachSegment(path, body, [&](size_t start, size_t length) {
+        resolved = segmentKind(path.data() + start, length) == Segment::Name;
+        return resolved;
+    });
+    return resolved;
 }
 
 // canonicalizePath keeps a ".." that has nothing left to remove; at the start of an absolute path the
@@ -180,51 +219,34 @@ std::string canonicalizePath(const std::string& path)
     if (path.empty()) {
         return "";
     }
-    size_t begin = 0;
-    size_t end = path.size();
-    const bool leadingSlash = path[0] == '/';
-    if (leadingSlash) {
-        ++begin;
-    }
-    const bool trailingSlash = begin < end && path[end - 1] == '/';
-    if (trailingSlash) {
-        --end;
-    }
+    const PathBody body = pathBody(path);
 
     // The kept segments as (start, length) in `path`; no copies until the result is built.
     std::vector<std::pair<size_t, size_t>> kept;
-    size_t start = begin;
-    for (;;) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos || slash > end) {
-            slash = end;
-        }
-        const size_t length = slash - start;
-        const char* segment = path.data() + start;
-        const bool isDot = length == 1 && segment[0] == '.';
-        const bool isDotDot = length == 2 && segment[0] == '.' && segment[1] == '.';
-        if (length == 0 || isDot) {
-            // skipped
-        } else if (isDotDot) {
-            const bool lastIsDotDot = !kept.empty() && kept.back().second == 2
-                && path.compare(kept.back().first, 2, "..") == 0;
-            if (!kept.empty() && !lastIsDotDot) {
+    forEachSegment(path, body, [&](size_t start, size_t length) {
+        switch (segmentKind(path.data() + start, length)) {
+        case Segment::Skipped:
+            break;
+        case Segment::Parent: {
+            const bool lastIsParent = !kept.empty()
+                && segmentKind(path.data() + kept.back().first, kept.back().second) == Segment::Parent;
+            if (!kept.empty() && !lastIsParent) {
                 kept.pop_back();
             } else {
                 kept.emplace_back(start, length);
             }
-        } else {
-            kept.emplace_back(start, length);
-        }
-        if (slash >= end) {
             break;
         }
-        start = slash + 1;
-    }
+        case Segment::Name:
+            kept.emplace_back(start, length);
+            break;
+        }
+        return true;
+    });
 
     std::string result;
     result.reserve(path.size());
-    if (leadingSlash) {
+    if (body.leadingSlash) {
         result += '/';
     }
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -233,7 +255,7 @@ std::string canonicalizePath(const std::string& path)
         }
         result.append(path, kept[i].first, kept[i].second);
     }
-    if (trailingSlash) {
+    if (body.trailingSlash) {
         result += '/';
     }
     return result;

@@ -4,27 +4,14 @@
 #include "GoogleSafebrowsingApi/Canonicalize.h"
 #include "GoogleSafebrowsingApi/GoogleDB.h"
 #include "GoogleSafebrowsingApi/LazyKeyBlobs.h"
-#include "NUXInterface.h"
 #include "StringUtils.h"
 #include "UrlUtils.h"
-
-#include <boost/thread/lock_guard.hpp>
-
-#include <exception>
-#include <stdexcept>
 
 LazyGoogleSafebrowsingApi::LazyGoogleSafebrowsingApi(int bits, boost::mutex* mutex)
     : _bits(bits)
     , _mutex(mutex)
 {
-    if (bits < 0 || bits > 31) {
-        throw std::invalid_argument("LazyGoogleSafebrowsingApi: bits must lie in 0 to 31");
-    }
-    if (!mutex) {
-        throw std::invalid_argument("LazyGoogleSafebrowsingApi: no mutex");
-    }
-    _dbFileLoaded.assign(db_count(), false);
-    _dbFileData.assign(db_count(), std::string());
+    lazyblobs::initialise(*this, "LazyGoogleSafebrowsingApi");
 }
 
 int LazyGoogleSafebrowsingApi::db_count() const
@@ -49,35 +36,17 @@ bool LazyGoogleSafebrowsingApi::isSaneDBFileData(const std::string& data)
 
 void LazyGoogleSafebrowsingApi::setDBFileData(int n, const std::string& data)
 {
-    _dbFileData.at(n) = data;
-    _dbFileLoaded.at(n) = true;
+    lazyblobs::store(*this, n, data);
 }
 
 bool LazyGoogleSafebrowsingApi::checkAndSetDBFileData(int n, const std::string& data, int step)
 {
-    if (!looksSaneDBFileData(data, step)) {
-        return false;
-    }
-    setDBFileData(n, data);
-    return true;
+    return lazyblobs::checkAndStore(*this, n, data, step);
 }
 
 bool LazyGoogleSafebrowsingApi::hasHostKey(const std::vector<unsigned char>& key)
 {
-    try {
-        boost::lock_guard<boost::mutex> lock(*_mutex);
-        if (key.size() < 4) {
-            return false;
-        }
-        const unsigned int n = db_num_by_hostkey(key);
-        if (n >= _dbFileLoaded.size() || !_dbFileLoaded[n]) {
-            return false;
-        }
-        return lazyblobs::holdsRecord(_dbFileData[n], key.data(), 4);
-    } catch (const std::exception& e) {
-        NUX_Print(1, 0, "%s\n", e.what());
-        return false;
-    }
+    return lazyblobs::search(*this, key, 4);
 }
 
 bool LazyGoogleSafebrowsingApi::isLazyFraudURL(const std::string& url)

@@ -5,15 +5,10 @@
 #include "GoogleSafebrowsingApi/LazyKeyBlobs.h"
 #include "GoogleSafebrowsingApi/UrlVariations.h"
 #include "HttpQuery.h"
-#include "NUXInterface.h"
 #include "Settings.h"
 #include "StringUtils.h"
 
-#include <boost/thread/lock_guard.hpp>
-
-#include <exception>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -68,14 +63,7 @@ LazyGoogleSafebrowsingApi_v3::LazyGoogleSafebrowsingApi_v3(int bits, boost::mute
     : _bits(bits)
     , _mutex(mutex)
 {
-    if (bits < 0 || bits > 31) {
-        throw std::invalid_argument("LazyGoogleSafebrowsingApi_v3: bits must lie in 0 to 31");
-    }
-    if (!mutex) {
-        throw std::invalid_argument("LazyGoogleSafebrowsingApi_v3: no mutex");
-    }
-    _dbFileLoaded.assign(db_count(), false);
-    _dbFileData.assign(db_count(), std::string());
+    lazyblobs::initialise(*this, "LazyGoogleSafebrowsingApi_v3");
 }
 
 int LazyGoogleSafebrowsingApi_v3::db_count() const
@@ -100,35 +88,17 @@ bool LazyGoogleSafebrowsingApi_v3::isSaneDBFileData(const std::string& data)
 
 void LazyGoogleSafebrowsingApi_v3::setDBFileData(int n, const std::string& data)
 {
-    _dbFileData.at(n) = data;
-    _dbFileLoaded.at(n) = true;
+    lazyblobs::store(*this, n, data);
 }
 
 bool LazyGoogleSafebrowsingApi_v3::checkAndSetDBFileData(int n, const std::string& data, int step)
 {
-    if (!looksSaneDBFileData(data, step)) {
-        return false;
-    }
-    setDBFileData(n, data);
-    return true;
+    return lazyblobs::checkAndStore(*this, n, data, step);
 }
 
 bool LazyGoogleSafebrowsingApi_v3::hasHashPrefix(const std::vector<unsigned char>& prefix)
 {
-    try {
-        boost::lock_guard<boost::mutex> lock(*_mutex);
-        if (prefix.size() < 4) {
-            return false;
-        }
-        const unsigned int n = db_num_by_hash_prefix(prefix);
-        if (n >= _dbFileLoaded.size() || !_dbFileLoaded[n]) {
-            return false;
-        }
-        return lazyblobs::holdsRecord(_dbFileData[n], prefix.data(), prefix.size());
-    } catch (const std::exception& e) {
-        NUX_Print(1, 0, "%s\n", e.what());
-        return false;
-    }
+    return lazyblobs::search(*this, prefix, prefix.size());
 }
 
 std::vector<std::string> LazyGoogleSafebrowsingApi_v3::fullHashes(const std::string& prefix)

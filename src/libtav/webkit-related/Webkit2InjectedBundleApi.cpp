@@ -59,14 +59,19 @@ static_assert(0 TAV_WK_BUNDLE_CLASSES(TAV_COUNT_CLASS) == 130, "one row per inje
 // looks up only class functions. So Class.method(object, ...) works, and a method called there
 // without its object (WKBundlePage.getMainFrame()) fails as every call with the wrong arguments
 // does, with the no-matching-overload error, instead of a lookup error.
-void shareMethodsWithClassTable(lua_State* L, const char* className)
+template <typename Handle>
+void shareMethodsWithClassTable(lua_State* L)
 {
-    lua_getglobal(L, className);
-    auto* crep = static_cast<luabind::detail::class_rep*>(lua_touserdata(L, -1));
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
+    const auto& classes = *static_cast<luabind::detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    luabind::detail::class_rep* crep = classes.get(luabind::detail::registered_class<Handle>::id);
+    if (!crep)
+        return;
     crep->get_default_table(L);  // class functions
     crep->get_table(L);          // methods
     lua_pushnil(L);
-    while (lua_next(L, -2)) {  // [class, functions, methods, key, method]
+    while (lua_next(L, -2)) {  // [functions, methods, name, method]
         lua_pushvalue(L, -2);
         lua_rawget(L, -5);
         const bool taken = !lua_isnil(L, -1);
@@ -79,7 +84,7 @@ void shareMethodsWithClassTable(lua_State* L, const char* className)
             lua_pop(L, 1);
         }
     }
-    lua_pop(L, 3);
+    lua_pop(L, 2);
 }
 
 }  // namespace
@@ -101,7 +106,7 @@ void registerWebkit2InjectedBundleApi(lua_State* L)
     namespace W = WrappedForLuabind;
 
     luabind::module(L)[luabind::scope() TAV_WK_BUNDLE_CLASSES(TAV_REGISTER_CLASS)];
-#define TAV_SHARE_METHODS(Class, TABLE) shareMethodsWithClassTable(L, #Class);
+#define TAV_SHARE_METHODS(Class, TABLE) shareMethodsWithClassTable<WKRetainPtr<Class##Ref>>(L);
     TAV_WK_BUNDLE_CLASSES(TAV_SHARE_METHODS)
 #undef TAV_SHARE_METHODS
 }

@@ -1,7 +1,7 @@
 #include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 
-#include "Digest.h"
 #include "support/HttpServer.h"
+#include "support/KeyBlobs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,35 +49,12 @@ private:
     ScopedEnv _key;
 };
 
-std::string hostKey(const std::string& host)
-{
-    return sha256sum_truncated(host + "/", 4);
-}
-
-// One blob (_bits 0) of the sorted host keys of the hosts.
-std::string blobOf(std::vector<std::string> hosts)
-{
-    std::vector<std::string> keys;
-    for (const std::string& h : hosts) {
-        keys.push_back(hostKey(h));
-    }
-    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-    });
-    std::string blob;
-    for (const std::string& k : keys) {
-        blob += k;
-    }
-    return blob;
-}
-
 class LazyV2 : public testing::Test {
 protected:
     LookupApi api{{"http://www.evil.example/login.php"}};
     boost::mutex mutex;
     LazyGoogleSafebrowsingApi checker{0, &mutex};
-    void SetUp() override { checker.setDBFileData(0, blobOf({"www.evil.example", "clean.example"})); }
+    void SetUp() override { checker.setDBFileData(0, tavtest::prefixBlob({"www.evil.example/", "clean.example/"})); }
 };
 
 TEST_F(LazyV2, FoundKeyIsConfirmedWithTheLookupApi)

@@ -3,12 +3,12 @@
 #include "Digest.h"
 #include "GoogleSafebrowsingApi/Canonicalize.h"
 #include "support/HttpServer.h"
+#include "support/KeyBlobs.h"
 #include "support/SafeBrowsingV3Service.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -60,29 +60,16 @@ TEST_F(ParseFullHashesAnswer, Blocks)
         {"metadata length not a number", "600\nlist:32:1:m\n" + a + "x\nabc", {a}},
         {"header without numbers", "600\nlist\n" + std::string("list:32:1\n") + a, {a}},
         {"hash size of no bytes adds nothing", "600\nlist:0:5\nlist:32:1\n" + a, {a}},
+        {"negative hash size counts as no bytes", "600\nlist:-32:1\nlist:4:1\nabcd", {"abcd"}},
+        {"hash size beyond any answer", "600\nlist:99999999999999999999999:1\n" + a, {}},
+        {"header at the very end", "600\nlist:4:1", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(checker.parseFullHashesAnswer(c.answer), c.hashes) << c.name;
     }
 }
 
-// Blobs holding the 4-byte SHA-256 prefixes of the given expressions, sorted, with _bits 0.
-std::string prefixBlob(const Strings& expressions)
-{
-    Strings prefixes;
-    for (const std::string& e : expressions) {
-        prefixes.push_back(sha256sum_truncated(e, 4));
-    }
-    std::sort(prefixes.begin(), prefixes.end(), [](const std::string& x, const std::string& y) {
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-            [](char p, char q) { return static_cast<unsigned char>(p) < static_cast<unsigned char>(q); });
-    });
-    std::string blob;
-    for (const std::string& p : prefixes) {
-        blob += p;
-    }
-    return blob;
-}
+using tavtest::prefixBlob;
 
 class LazyV3Service : public testing::Test {
 protected:

@@ -2,7 +2,10 @@
 #include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 #include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <stdexcept>
 
@@ -135,6 +138,27 @@ TYPED_TEST(LazyKeyBlobs, KeyShorterThanARecordIsNotFound)
     TypeParam checker(0, &this->mutex);
     checker.setDBFileData(0, records({"AAAA"}));
     EXPECT_FALSE(search(checker, Key{'A', 'A'}));
+    EXPECT_TRUE(search(checker, key("AAAA")));
+}
+
+// A lock that fails is logged with its text and answered as a key that is not there.
+TYPED_TEST(LazyKeyBlobs, LockFailureIsLoggedAndNotFound)
+{
+    TypeParam checker(0, &this->mutex);
+    checker.setDBFileData(0, records({"AAAA"}));
+    pthread_mutex_t* native = this->mutex.native_handle();
+    const int kind = native->__data.__kind;
+    native->__data.__kind = 4;  // no mutex kind: pthread_mutex_lock fails with EINVAL
+    tavtest::LogCapture log;
+    bool found = true;
+    EXPECT_NO_THROW(found = search(checker, key("AAAA")));
+    native->__data.__kind = kind;
+    EXPECT_FALSE(found);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].module, 1);
+    EXPECT_EQ(log.lines()[0].level, 0);
+    EXPECT_EQ(log.texts()[0].rfind("boost: mutex lock failed in pthread_mutex_lock", 0), 0u) << log.texts()[0];
+    EXPECT_EQ(log.texts()[0].back(), '\n');
     EXPECT_TRUE(search(checker, key("AAAA")));
 }
 

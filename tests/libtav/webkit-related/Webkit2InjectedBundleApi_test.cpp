@@ -481,6 +481,13 @@ TEST_F(BundleApi, FramesGiveRealScriptContextsWithADocument)
     script->set("foreign", JSRetainPtr<JSGlobalContextRef>(foreign));
     JSGlobalContextRelease(foreign);
     EXPECT_EQ(script->describe("WKBundleFrame.forJavaScriptContext(foreign)"), "nil");
+    // A context stored into a frame leads back to it once the frame gave it out.
+    auto other = WKRetainPtr<WKBundleFrameRef>::adopt(
+        reinterpret_cast<WKBundleFrameRef>(standin::create(Type::BundleFrame)));
+    standin::setContext(other.get(), "JavaScriptContext", foreign);
+    script->set("other", other);
+    script->run("other:getJavaScriptContext(); found = WKBundleFrame.forJavaScriptContext(foreign)");
+    EXPECT_EQ(wktest::heldObject(script->get("found")), other.get());
 }
 
 TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
@@ -510,6 +517,15 @@ TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
         local otherCtx = frame:getJavaScriptContextForWorld(world)
         otherBack = WKBundleNodeHandle.create(otherCtx, JSValue.toObject(otherCtx, other))
 
+        -- Clearing the world's wrappers gives new objects there; the old one leads nowhere now.
+        local otherObject = JSValue.toObject(otherCtx, other)
+        world:clearWrappers()
+        local fresh = frame:getJavaScriptWrapperForNodeForWorld(node, world)
+        renewed = not JSValue.isStrictEqual(otherCtx, other, fresh)
+        oldBack = WKBundleNodeHandle.create(otherCtx, otherObject)
+        freshBack = WKBundleNodeHandle.create(otherCtx, JSValue.toObject(otherCtx, fresh))
+        normalKept = JSValue.isStrictEqual(ctx, w, frame:getJavaScriptWrapperForNodeForWorld(node, normal))
+
         local r = JSValue.toObject(otherCtx, frame:getJavaScriptWrapperForRangeForWorld(range, world))
         rangeText = text(otherCtx, r, 'text')
         rangeBack = WKBundleRangeHandle.create(otherCtx, r)
@@ -522,6 +538,10 @@ TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
         EXPECT_EQ(luabind::object_cast<std::string>(props[i + 1]), expected[i]) << i;
     EXPECT_EQ(wktest::heldObject(script->get("back")), objects->node);
     EXPECT_EQ(wktest::heldObject(script->get("otherBack")), objects->node);
+    EXPECT_TRUE(luabind::object_cast<bool>(script->get("renewed")));
+    EXPECT_EQ(luabind::type(script->get("oldBack")), LUA_TNIL);
+    EXPECT_EQ(wktest::heldObject(script->get("freshBack")), objects->node);
+    EXPECT_TRUE(luabind::object_cast<bool>(script->get("normalKept"))) << "another world's wrappers stay";
     EXPECT_EQ(luabind::type(script->get("asRange")), LUA_TNIL);
     EXPECT_EQ(luabind::type(script->get("notANode")), LUA_TNIL);
     EXPECT_EQ(luabind::object_cast<std::string>(script->get("rangeText")), "selected words");
