@@ -11,7 +11,8 @@
 // `document` with `title` ("") and `forms` ([]) and whatever setDocumentProperty adds. The frame
 // holds the context in the field "JavaScriptContext" (normal world) or
 // "JavaScriptContextForWorld:<serial of the world>" and releases it when it dies; a test may store
-// a context of its own there instead (setContext). A node's or range's wrapper in a world is made
+// a context of its own there instead (setContext). WKBundleFrameForJavaScriptContext finds the
+// frame of every context that a frame gave out and still holds. A node's or range's wrapper in a world is made
 // once per context and kept alive by the node or range until it dies:
 // - by default a plain object with the properties outerHTML, tagName, type, value and name (for a
 //   range: text), each the node's field of that name (text, number or boolean; "" when unset);

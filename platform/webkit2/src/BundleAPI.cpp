@@ -12,13 +12,6 @@ using namespace standin;
 
 namespace {
 
-// A number or boolean setter whose getter reads the same field.
-template <typename Self, typename V>
-void store(const char* fn, Self self, const char* field, V value)
-{
-    setValue(fn, self, field, value);
-}
-
 Object* worldOf(WKBundleScriptWorldRef world, const char* fn)
 {
     return checked(world, Type::BundleScriptWorld, fn);
@@ -154,7 +147,7 @@ void WKBundleFrameClearOpener(WKBundleFrameRef f) { action(__func__, f); }
 void WKBundleFrameStopLoading(WKBundleFrameRef f) { action(__func__, f); }
 bool WKBundleFrameContainsAnyFormElements(WKBundleFrameRef f) { return getValue<bool>(__func__, f, "ContainsAnyFormElements"); }
 bool WKBundleFrameContainsAnyFormControls(WKBundleFrameRef f) { return getValue<bool>(__func__, f, "ContainsAnyFormControls"); }
-void WKBundleFrameSetTextDirection(WKBundleFrameRef f, WKStringRef d) { store(__func__, f, "TextDirection", d); }
+void WKBundleFrameSetTextDirection(WKBundleFrameRef f, WKStringRef d) { setValue(__func__, f, "TextDirection", d); }
 bool WKBundleFrameCallShouldCloseOnWebView(WKBundleFrameRef f) { return getValue<bool>(__func__, f, "CallShouldCloseOnWebView"); }
 bool WKBundleFrameHandlesPageScaleGesture(WKBundleFrameRef f) { return getValue<bool>(__func__, f, "HandlesPageScaleGesture"); }
 
@@ -185,7 +178,7 @@ WKTypeID WKBundleInspectorGetTypeID(void) { return typeIdentifier(__func__, Type
 void WKBundleInspectorShow(WKBundleInspectorRef i) { action(__func__, i); }
 void WKBundleInspectorClose(WKBundleInspectorRef i) { action(__func__, i); }
 void WKBundleInspectorEvaluateScriptForTest(WKBundleInspectorRef i, long callID, WKStringRef s) { action(__func__, i, callID, s); }
-void WKBundleInspectorSetPageProfilingEnabled(WKBundleInspectorRef i, bool on) { store(__func__, i, "PageProfilingEnabled", on); }
+void WKBundleInspectorSetPageProfilingEnabled(WKBundleInspectorRef i, bool on) { setValue(__func__, i, "PageProfilingEnabled", on); }
 
 // ---- navigation actions ----
 
@@ -201,9 +194,9 @@ WKBundleNodeHandleRef WKBundleNavigationActionCopyFormElement(WKBundleNavigation
 WKTypeID WKBundleNodeHandleGetTypeID(void) { return typeIdentifier(__func__, Type::BundleNodeHandle); }
 WKBundleNodeHandleRef WKBundleNodeHandleCreate(JSContextRef c, JSObjectRef o) { return handleForWrapper<WKBundleNodeHandleRef>(__func__, c, o); }
 WKBundleNodeHandleRef WKBundleNodeHandleCopyDocument(WKBundleNodeHandleRef n) { return copyObject<WKBundleNodeHandleRef>(__func__, n, "Document"); }
-void WKBundleNodeHandleSetHTMLInputElementValueForUser(WKBundleNodeHandleRef n, WKStringRef v) { store(__func__, n, "HTMLInputElementValueForUser", v); }
+void WKBundleNodeHandleSetHTMLInputElementValueForUser(WKBundleNodeHandleRef n, WKStringRef v) { setValue(__func__, n, "HTMLInputElementValueForUser", v); }
 bool WKBundleNodeHandleGetHTMLInputElementAutofilled(WKBundleNodeHandleRef n) { return getValue<bool>(__func__, n, "HTMLInputElementAutofilled"); }
-void WKBundleNodeHandleSetHTMLInputElementAutofilled(WKBundleNodeHandleRef n, bool on) { store(__func__, n, "HTMLInputElementAutofilled", on); }
+void WKBundleNodeHandleSetHTMLInputElementAutofilled(WKBundleNodeHandleRef n, bool on) { setValue(__func__, n, "HTMLInputElementAutofilled", on); }
 bool WKBundleNodeHandleGetHTMLInputElementLastChangeWasUserEdit(WKBundleNodeHandleRef n) { return getValue<bool>(__func__, n, "HTMLInputElementLastChangeWasUserEdit"); }
 bool WKBundleNodeHandleGetHTMLTextAreaElementLastChangeWasUserEdit(WKBundleNodeHandleRef n) { return getValue<bool>(__func__, n, "HTMLTextAreaElementLastChangeWasUserEdit"); }
 WKBundleNodeHandleRef WKBundleNodeHandleCopyHTMLTableCellElementCellAbove(WKBundleNodeHandleRef n) { return copyObject<WKBundleNodeHandleRef>(__func__, n, "HTMLTableCellElementCellAbove"); }
@@ -241,23 +234,23 @@ void WKBundlePageSetUnderlayPage(WKBundlePageRef p, WKBundlePageRef underlay)
 bool WKBundlePageHasLocalDataForURL(WKBundlePageRef p, WKURLRef u) { return getValue<bool>(__func__, p, "HasLocalDataForURL", u); }
 bool WKBundlePageFindString(WKBundlePageRef p, WKStringRef s, unsigned options) { return getValue<bool>(__func__, p, "FindString", s, options); }
 double WKBundlePageGetBackingScaleFactor(WKBundlePageRef p) { return getValue<double>(__func__, p, "BackingScaleFactor"); }
-void WKBundlePageListenForLayoutMilestones(WKBundlePageRef p, unsigned m) { store(__func__, p, "LayoutMilestones", m); }
+void WKBundlePageListenForLayoutMilestones(WKBundlePageRef p, unsigned m) { setValue(__func__, p, "LayoutMilestones", m); }
 WKBundleInspectorRef WKBundlePageGetInspector(WKBundlePageRef p) { return getObject<WKBundleInspectorRef>(__func__, p, "Inspector"); }
 void WKBundlePageStopLoading(WKBundlePageRef p) { action(__func__, p); }
-void WKBundlePageSetDefersLoading(WKBundlePageRef p, bool defers) { store(__func__, p, "DefersLoading", defers); }
+void WKBundlePageSetDefersLoading(WKBundlePageRef p, bool defers) { setValue(__func__, p, "DefersLoading", defers); }
 bool WKBundlePageIsEditingCommandEnabled(WKBundlePageRef p, WKStringRef c) { return getValue<bool>(__func__, p, "IsEditingCommandEnabled", c); }
 void WKBundlePageClearMainFrameName(WKBundlePageRef p) { action(__func__, p); }
 void WKBundlePageClose(WKBundlePageRef p) { action(__func__, p); }
 WKStringRef WKBundlePageCopyRenderTreeExternalRepresentation(WKBundlePageRef p) { return copyText<WKStringRef>(__func__, p, "RenderTreeExternalRepresentation"); }
 void WKBundlePageExecuteEditingCommand(WKBundlePageRef p, WKStringRef c, WKStringRef a) { action(__func__, p, c, a); }
 double WKBundlePageGetTextZoomFactor(WKBundlePageRef p) { return getValue<double>(__func__, p, "TextZoomFactor"); }
-void WKBundlePageSetTextZoomFactor(WKBundlePageRef p, double z) { store(__func__, p, "TextZoomFactor", z); }
+void WKBundlePageSetTextZoomFactor(WKBundlePageRef p, double z) { setValue(__func__, p, "TextZoomFactor", z); }
 double WKBundlePageGetPageZoomFactor(WKBundlePageRef p) { return getValue<double>(__func__, p, "PageZoomFactor"); }
-void WKBundlePageSetPageZoomFactor(WKBundlePageRef p, double z) { store(__func__, p, "PageZoomFactor", z); }
+void WKBundlePageSetPageZoomFactor(WKBundlePageRef p, double z) { setValue(__func__, p, "PageZoomFactor", z); }
 void WKBundlePageForceRepaint(WKBundlePageRef p) { action(__func__, p); }
 unsigned long long WKBundlePageGetRenderTreeSize(WKBundlePageRef p) { return getValue<unsigned long long>(__func__, p, "RenderTreeSize"); }
-void WKBundlePageSetPaintedObjectsCounterThreshold(WKBundlePageRef p, unsigned long long t) { store(__func__, p, "PaintedObjectsCounterThreshold", t); }
-void WKBundlePageSetTracksRepaints(WKBundlePageRef p, bool on) { store(__func__, p, "IsTrackingRepaints", on); }
+void WKBundlePageSetPaintedObjectsCounterThreshold(WKBundlePageRef p, unsigned long long t) { setValue(__func__, p, "PaintedObjectsCounterThreshold", t); }
+void WKBundlePageSetTracksRepaints(WKBundlePageRef p, bool on) { setValue(__func__, p, "IsTrackingRepaints", on); }
 bool WKBundlePageIsTrackingRepaints(WKBundlePageRef p) { return getValue<bool>(__func__, p, "IsTrackingRepaints"); }
 void WKBundlePageResetTrackedRepaints(WKBundlePageRef p) { action(__func__, p); }
 WKArrayRef WKBundlePageCopyTrackedRepaintRects(WKBundlePageRef p) { return copyObject<WKArrayRef>(__func__, p, "TrackedRepaintRects"); }

@@ -79,8 +79,8 @@ struct FrameState : Extension {
     ~FrameState() override
     {
         // The contexts themselves are fields, released with the frame.
-        for (const auto& made : contexts)
-            forget(contextOwners(), made.second, frame);
+        for (JSGlobalContextRef context : answered)
+            forget(contextOwners(), context, frame);
         madeContexts -= contexts.size();
         if (madeContexts == 0 && group) {
             JSContextGroupRelease(group);
@@ -98,6 +98,7 @@ struct FrameState : Extension {
     Object* frame;
     std::vector<std::pair<std::string, std::string>> document;  // name, expression
     std::vector<std::pair<std::string, JSGlobalContextRef>> contexts;  // field, context made
+    std::vector<JSGlobalContextRef> answered;  // every context it gave, made or stored by a test
 };
 
 // The wrappers of a node or range: one per world and context, each protected and its context
@@ -200,8 +201,15 @@ JSGlobalContextRef contextFor(Object* frame, Object* world)
 {
     const std::string field = contextField(world);
     const Field* stored = findField(frame, field);
-    if (stored && stored->kind == Field::Context && stored->context)
+    if (stored && stored->kind == Field::Context && stored->context) {
+        // A context that a test stored leads back to the frame too, once the frame gave it.
+        auto known = contextOwners().find(stored->context);
+        if (known == contextOwners().end() || known->second.object != frame) {
+            contextOwners()[stored->context] = Owner{frame, frame->serial};
+            stateOf<FrameState>(frame).answered.push_back(stored->context);
+        }
         return stored->context;
+    }
 
     JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(contextGroup(), nullptr);
     JSObjectRef document = JSObjectMake(ctx, nullptr, nullptr);
@@ -221,6 +229,7 @@ JSGlobalContextRef contextFor(Object* frame, Object* world)
     storeField(frame, field, f);  // the frame's own reference
     JSGlobalContextRelease(ctx);
     state.contexts.emplace_back(field, ctx);
+    state.answered.push_back(ctx);
     contextOwners()[ctx] = Owner{frame, frame->serial};
     ++madeContexts;
     return ctx;

@@ -13,6 +13,7 @@
 #include "NUXInterface.h"
 #include "StringUtils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -160,25 +161,25 @@ std::string GoogleDB::getRanges(std::string const& list, std::string const& type
     StatementDropper drop(query);
     query.bindText(list);
 
+    // Chunk numbers are unsigned 32-bit on the wire and stored as the int insertChunk receives, so
+    // a number above INT_MAX comes back negative. Read back as the unsigned number it stands for:
+    // the query's ascending order puts those at the front, and they belong after all the others.
+    std::vector<unsigned int> numbers;
+    while (query.next())
+        numbers.push_back(static_cast<unsigned int>(query.intColumn()));
+    std::rotate(numbers.begin(),
+                std::find_if(numbers.begin(), numbers.end(), [](unsigned int n) { return n <= INT_MAX; }),
+                numbers.end());
+
     std::vector<std::string> runs;
-    bool open = false;
-    int first = 0, last = 0;
-    auto close = [&] {
-        runs.push_back(first == last ? to_string<int>(first) : to_string<int>(first) + "-" + to_string<int>(last));
-    };
-    while (query.next()) {
-        int n = query.intColumn();
-        if (open && last != INT_MAX && n == last + 1) {
-            last = n;
-            continue;
-        }
-        if (open)
-            close();
-        first = last = n;
-        open = true;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j] != UINT_MAX && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        runs.push_back(i == j ? to_string<unsigned int>(numbers[i])
+                              : to_string<unsigned int>(numbers[i]) + "-" + to_string<unsigned int>(numbers[j]));
+        i = j + 1;
     }
-    if (open)
-        close();
     return implode(",", runs);
 }
 

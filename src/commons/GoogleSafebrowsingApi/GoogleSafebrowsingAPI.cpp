@@ -7,6 +7,7 @@
 #include "StringUtils.h"
 
 #include <cassert>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <unistd.h>
@@ -94,7 +95,7 @@ GoogleSafebrowsingAPI::GoogleSafebrowsingAPI() : _pImpl(new GoogleSafebrowsingAP
 
 GoogleSafebrowsingAPI::~GoogleSafebrowsingAPI() noexcept(false)
 {
-    assert(_pImpl != nullptr);
+    assert(_pImpl!=NULL);
     delete _pImpl;
 }
 

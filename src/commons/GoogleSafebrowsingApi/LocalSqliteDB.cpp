@@ -325,6 +325,11 @@ void LocalSqliteDB::Statement::finalize()
     _columnIndex = 0;
 }
 
+LocalSqliteDB& LocalSqliteDB::Statement::getDB()
+{
+    return _localDb;
+}
+
 // ---------------------------------------------------------------------------------------------
 // StatementDropper
 

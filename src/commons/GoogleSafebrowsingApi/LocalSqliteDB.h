@@ -61,7 +61,7 @@ public:
 
         // Releases the SQLite statement (a no-op success when already released).
         void finalize();
-        LocalSqliteDB& getDB() { return _localDb; }
+        LocalSqliteDB& getDB();
 
     private:
         void requirePrepared(const char* method) const;

@@ -1,4 +1,5 @@
 #include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "support/ListDatabase.h"
 #include "support/SafeBrowsingService.h"
 #include "support/TestSupport.h"
 
@@ -25,7 +26,7 @@ namespace {
 const char* const kMalware = "goog-malware-shavar";
 const char* const kPhish = "googpub-phish-shavar";
 
-class GoogleDBLookupTest : public ::testing::Test {
+class GoogleDBLookupTest : public ::testing::Test, protected tavtest::ListDatabase {
 protected:
     void SetUp() override
     {
@@ -62,11 +63,7 @@ protected:
         }
     }
 
-    tavtest::TempDir dir;
     tavtest::ScopedEnv dbDir{"TAV_DB_DIR", dir.path()};
-    std::unique_ptr<LocalSqliteDB> connection{new LocalSqliteDB(dir.file("gdb.db"))};
-    LocalSqliteDB& conn = *connection;
-    GoogleDB gdb{conn};
 };
 
 // Host names whose host key falls in file 0 and in file 1.

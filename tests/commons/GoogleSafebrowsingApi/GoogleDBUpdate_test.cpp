@@ -1,4 +1,5 @@
 #include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "support/ListDatabase.h"
 #include "support/SafeBrowsingService.h"
 #include "support/TestSupport.h"
 
@@ -15,13 +16,14 @@ using tavtest::SubEntry;
 using tavtest::chunkData;
 using tavtest::encodeAddBody;
 using tavtest::encodeSubBody;
+using tavtest::errorOf;
 
 namespace {
 
 const char* const kMalware = "goog-malware-shavar";
 const char* const kPhish = "googpub-phish-shavar";
 
-class GoogleDBUpdateTest : public ::testing::Test {
+class GoogleDBUpdateTest : public ::testing::Test, protected tavtest::ListDatabase {
 protected:
     void SetUp() override
     {
@@ -29,15 +31,6 @@ protected:
         gdb.insertList(kPhish);
     }
 
-    std::vector<std::string> rows(const std::string& sql)
-    {
-        LocalSqliteDB::Statement& s = conn.prepareQuery(sql);
-        LocalSqliteDB::StatementDropper drop(s);
-        std::vector<std::string> out;
-        while (s.next())
-            out.push_back(s.textColumn());
-        return out;
-    }
     // "num:add_num:hex(prefix)" of every entry of a type, in insertion order.
     std::vector<std::string> entries(const std::string& type, const std::string& list = kMalware)
     {
@@ -59,20 +52,6 @@ protected:
         v.push_back(std::stoi(r[0].substr(r[0].rfind(',') + 1)));
         return v;
     }
-    std::string errorOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no exception)";
-    }
-
-    tavtest::TempDir dir;
-    std::unique_ptr<LocalSqliteDB> connection{new LocalSqliteDB(dir.file("gdb.db"))};
-    LocalSqliteDB& conn = *connection;
-    GoogleDB gdb{conn};
 };
 
 const std::string kKey("\x01\x02\x03\x04", 4);
@@ -150,6 +129,8 @@ TEST_F(GoogleDBUpdateTest, RequestBodyNamesTheHeldRanges)
         {{1, 2, 3, 5, 7, 8, 9}, {}, "goog-malware-shavar;a:1-3,5,7-9\n"},
         {{1, 2, 3, 5, 7, 8, 9}, {2}, "goog-malware-shavar;a:1-3,5,7-9:s:2\n"},
         {{}, {2, 4}, "goog-malware-shavar;s:2,4\n"},
+        // Numbers above INT_MAX are named as the service sent them, in unsigned order.
+        {{4294967295u, 2147483648u, 2147483647u, 3}, {}, "goog-malware-shavar;a:3,2147483647-2147483648,4294967295\n"},
     };
     for (const Case& c : cases) {
         gdb.clear();
@@ -322,7 +303,7 @@ TEST_F(GoogleDBUpdateTest, DeletionsByRange)
     const std::string urlCount = rows("SELECT COUNT(*) FROM urls;")[0];
 
     gdb.deleteChunks(kMalware, "a", "1-3");
-    EXPECT_EQ(gdb.getRanges(kMalware, "a"), "-2147483648,-1,4-5,2147483647");
+    EXPECT_EQ(gdb.getRanges(kMalware, "a"), "4-5,2147483647-2147483648,4294967295");
     EXPECT_EQ(gdb.getRanges(kMalware, "s"), "2");  // sub chunks untouched
     EXPECT_EQ(gdb.getRanges(kPhish, "a"), "2");    // other list untouched
     EXPECT_TRUE(gdb.getFullHashes(kMalware, 1).empty());
@@ -332,7 +313,7 @@ TEST_F(GoogleDBUpdateTest, DeletionsByRange)
 
     gdb.deleteChunks(kMalware, "s", "1-9");
     EXPECT_EQ(gdb.getRanges(kMalware, "s"), "");
-    EXPECT_EQ(gdb.getRanges(kMalware, "a"), "-2147483648,-1,4-5,2147483647");
+    EXPECT_EQ(gdb.getRanges(kMalware, "a"), "4-5,2147483647-2147483648,4294967295");
 
     // A range up to the largest number is deleted at once, without being written out.
     auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "GoogleSafebrowsingApi/GoogleDB.h"
 #include "support/HttpServer.h"
+#include "support/ListDatabase.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,43 +12,11 @@
 #include <utility>
 
 using Statement = LocalSqliteDB::Statement;
+using tavtest::errorOf;
 
 namespace {
 
-class GoogleDBTest : public ::testing::Test {
-protected:
-
-    // The first column of every row of a query.
-    std::vector<std::string> rows(const std::string& sql)
-    {
-        Statement& s = conn.prepareQuery(sql);
-        LocalSqliteDB::StatementDropper drop(s);
-        std::vector<std::string> out;
-        while (s.next())
-            out.push_back(s.textColumn());
-        return out;
-    }
-
-    void exec(const std::string& sql)
-    {
-        ASSERT_EQ(sqlite3_exec(conn.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    }
-
-    std::string errorOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no exception)";
-    }
-
-    tavtest::TempDir dir;
-    std::unique_ptr<LocalSqliteDB> connection{new LocalSqliteDB(dir.file("gdb.db"))};
-    LocalSqliteDB& conn = *connection;
-    GoogleDB gdb{conn};
-};
+class GoogleDBTest : public ::testing::Test, protected tavtest::ListDatabase {};
 
 const char* const kMalware = "goog-malware-shavar";
 const char* const kPhish = "googpub-phish-shavar";

@@ -1,4 +1,5 @@
 #include "GoogleSafebrowsingApi/LocalSqliteDB.h"
+#include "support/ListDatabase.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <thread>
 
 using Statement = LocalSqliteDB::Statement;
+using tavtest::errorOf;
 
 namespace {
 
@@ -33,17 +35,6 @@ protected:
     {
         Statement& s = on.prepareQuery("INSERT INTO t (x) VALUES (?);");
         on.dropStatement(s.bindInt(x).execute());
-    }
-
-    template <typename F>
-    std::string errorOf(F f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no exception)";
     }
 
     tavtest::TempDir dir;

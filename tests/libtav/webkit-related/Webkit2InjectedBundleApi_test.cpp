@@ -481,6 +481,13 @@ TEST_F(BundleApi, FramesGiveRealScriptContextsWithADocument)
     script->set("foreign", JSRetainPtr<JSGlobalContextRef>(foreign));
     JSGlobalContextRelease(foreign);
     EXPECT_EQ(script->describe("WKBundleFrame.forJavaScriptContext(foreign)"), "nil");
+    // A context stored into a frame leads back to it once the frame gave it out.
+    auto other = WKRetainPtr<WKBundleFrameRef>::adopt(
+        reinterpret_cast<WKBundleFrameRef>(standin::create(Type::BundleFrame)));
+    standin::setContext(other.get(), "JavaScriptContext", foreign);
+    script->set("other", other);
+    script->run("other:getJavaScriptContext(); found = WKBundleFrame.forJavaScriptContext(foreign)");
+    EXPECT_EQ(wktest::heldObject(script->get("found")), other.get());
 }
 
 TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
