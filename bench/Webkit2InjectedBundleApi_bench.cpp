@@ -4,6 +4,7 @@
 // and the same run, over the stand-in with its journal off. Two baselines: one C function doing
 // all of it, and two doing it in the script's two steps with the frame as a bare pointer; the
 // target applies to the second, which has the script's shape. Prints both ratios.
+#include "BenchRatio.h"
 #include "ExecutionContext.h"
 #include "JavaScriptCoreApi.h"
 #include "webkit-related/Webkit2InjectedBundleApi.h"
@@ -173,47 +174,15 @@ BENCHMARK(BM_BareMainFrameCopyURL);
 void BM_BareTwoCallsMainFrameCopyURL(benchmark::State& state) { fixture().run(state, "bareTwo"); }
 BENCHMARK(BM_BareTwoCallsMainFrameCopyURL);
 
-// Keeps the best repetition of each benchmark, so that the printed ratio is not the noise of a
-// shared machine or of a collector's phase.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            double& best = times[run.run_name.function_name];
-            if (best == 0 || run.GetAdjustedRealTime() < best)
-                best = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=6";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(&repetitions[0]);
-        args.push_back(&interleave[0]);
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* floor) {
-        double a = reporter.times[ours], b = reporter.times[floor];
-        return a > 0 && b > 0 ? a / b : 0.0;
-    };
-    std::printf("ratio page:getMainFrame():copyURL() bound / bare in one call: %.3f\n",
-                ratio("BM_BoundMainFrameCopyURL", "BM_BareMainFrameCopyURL"));
-    std::printf("ratio page:getMainFrame():copyURL() bound / bare in two calls: %.3f (target <= 2)\n",
-                ratio("BM_BoundMainFrameCopyURL", "BM_BareTwoCallsMainFrameCopyURL"));
-    benchmark::Shutdown();
+    benchratio::Reporter reporter;
+    benchratio::runAll(argc, argv, 6, reporter);
+    benchratio::printRatio(reporter, "BM_BoundMainFrameCopyURL", "BM_BareMainFrameCopyURL",
+                           "ratio page:getMainFrame():copyURL() bound / bare in one call: %.3f\n");
+    benchratio::printRatio(reporter, "BM_BoundMainFrameCopyURL", "BM_BareTwoCallsMainFrameCopyURL",
+                           "ratio page:getMainFrame():copyURL() bound / bare in two calls: %.3f (target <= 2)\n");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "webkit-related/Webkit2InjectedBundleApi.h"
 
+#include "webkit-related/ClassTable.h"
+
 #include <luabind/detail/class_rep.hpp>
 
 #include <cctype>
@@ -55,38 +57,6 @@ static_assert(0 TAV_WK_BUNDLE_CLASSES(TAV_COUNT_CLASS) == 130, "one row per inje
 #undef TAV_COUNT_CLASS
 #undef TAV_COUNT
 
-// Makes the methods of a registered class reachable from its class table too, where the runtime
-// looks up only class functions. So Class.method(object, ...) works, and a method called there
-// without its object (WKBundlePage.getMainFrame()) fails as every call with the wrong arguments
-// does, with the no-matching-overload error, instead of a lookup error.
-template <typename Handle>
-void shareMethodsWithClassTable(lua_State* L)
-{
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
-    const auto& classes = *static_cast<luabind::detail::class_map*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    luabind::detail::class_rep* crep = classes.get(luabind::detail::registered_class<Handle>::id);
-    if (!crep)
-        return;
-    crep->get_default_table(L);  // class functions
-    crep->get_table(L);          // methods
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {  // [functions, methods, name, method]
-        lua_pushvalue(L, -2);
-        lua_rawget(L, -5);
-        const bool taken = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (!taken && lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
-            lua_pushvalue(L, -2);
-            lua_insert(L, -2);
-            lua_rawset(L, -5);
-        } else {
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 2);
-}
-
 }  // namespace
 
 // The binding runtime keeps the names it is given: each script name is made once and kept.
@@ -106,7 +76,7 @@ void registerWebkit2InjectedBundleApi(lua_State* L)
     namespace W = WrappedForLuabind;
 
     luabind::module(L)[luabind::scope() TAV_WK_BUNDLE_CLASSES(TAV_REGISTER_CLASS)];
-#define TAV_SHARE_METHODS(Class, TABLE) shareMethodsWithClassTable<WKRetainPtr<Class##Ref>>(L);
+#define TAV_SHARE_METHODS(Class, TABLE) W::shareMethodsWithClassTable<WKRetainPtr<Class##Ref>>(L);
     TAV_WK_BUNDLE_CLASSES(TAV_SHARE_METHODS)
 #undef TAV_SHARE_METHODS
 }

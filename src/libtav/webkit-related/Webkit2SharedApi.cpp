@@ -1,5 +1,7 @@
 #include "webkit-related/Webkit2SharedApi.h"
 
+#include "webkit-related/ClassTable.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -62,4 +64,8 @@ void registerWebkit2SharedApi(lua_State* L)
                 def("getTypeID", W::WKURLResponseGetTypeID)
             ]
     ];
+    W::shareMethodsWithClassTable<WKRetainPtr<WKArrayRef>>(L);
+    W::shareMethodsWithClassTable<WKRetainPtr<WKErrorRef>>(L);
+    W::shareMethodsWithClassTable<WKRetainPtr<WKURLRequestRef>>(L);
+    W::shareMethodsWithClassTable<WKRetainPtr<WKURLResponseRef>>(L);
 }

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -160,6 +164,23 @@ TYPED_TEST(LazyKeyBlobs, LockFailureIsLoggedAndNotFound)
     EXPECT_EQ(log.texts()[0].rfind("boost: mutex lock failed in pthread_mutex_lock", 0), 0u) << log.texts()[0];
     EXPECT_EQ(log.texts()[0].back(), '\n');
     EXPECT_TRUE(search(checker, key("AAAA")));
+}
+
+// The search waits for the host's mutex: a host that holds it while it replaces a blob is safe.
+TYPED_TEST(LazyKeyBlobs, SearchTakesTheHostsMutex)
+{
+    TypeParam checker(0, &this->mutex);
+    checker.setDBFileData(0, records({"AAAA"}));
+    std::atomic<int> answer{-1};
+    std::thread searcher;
+    {
+        std::lock_guard<boost::mutex> held(this->mutex);
+        searcher = std::thread([&] { answer = search(checker, key("AAAA")) ? 1 : 0; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(answer.load(), -1) << "searched without the mutex";
+    }
+    searcher.join();
+    EXPECT_EQ(answer.load(), 1);
 }
 
 }  // namespace

@@ -268,9 +268,12 @@ TEST_F(SharedApi, ClassesAreNoConstructorsAndFollowTheNamingRule)
     EXPECT_EQ(script->describe("resp.hTTPStatusCode"), "nil");
     EXPECT_EQ(script->describe("resp.HTTPStatusCode"), "nil");
     EXPECT_EQ(script->describe("WKURLRequest.getTypeID() ~= WKURLResponse.getTypeID()"), "boolean true");
-    // Methods belong to the objects, class functions to the class table.
-    EXPECT_EQ(script->describe("WKURLRequest.copyURL").rfind("error: ", 0), 0u);
+    // Class functions are not methods; methods are reachable from the class table too, where
+    // they still need their object.
     EXPECT_EQ(script->describe("req.getTypeID"), "nil");
+    EXPECT_EQ(script->describe("WKURLRequest.copyHTTPMethod(req)"), "string GET");
+    EXPECT_EQ(script->describe("WKURLRequest.copyURL()").rfind("error: No matching overload", 0), 0u);
+    EXPECT_EQ(script->describe("WKURLResponse.httpStatusCode(req)").rfind("error: No matching overload", 0), 0u);
     EXPECT_EQ(standin::real(nullptr, "DefaultTimeoutInterval"), 0.0);
     script->run("WKURLRequest.setDefaultTimeoutInterval(30)");
     EXPECT_EQ(standin::real(nullptr, "DefaultTimeoutInterval"), 30.0);

@@ -1,0 +1,34 @@
+#include "webkit-related/ClassTable.h"
+
+#include <luabind/lua_include.hpp>
+
+namespace WrappedForLuabind {
+
+void shareMethodsWithClassTable(lua_State* L, luabind::detail::class_id id)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
+    const auto& classes = *static_cast<luabind::detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    luabind::detail::class_rep* crep = classes.get(id);
+    if (!crep)
+        return;
+    crep->get_default_table(L);  // class functions
+    crep->get_table(L);          // methods
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {  // [functions, methods, name, method]
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -5);
+        const bool taken = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!taken && lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -5);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 2);
+}
+
+}  // namespace WrappedForLuabind
