@@ -89,14 +89,22 @@ struct Fixture {
         }
     }
 
-    static int bareMainFrameURL(lua_State* L)
+    // The steps of the bound calls, bare. The main frame of the page, with the reference a script
+    // object would hold; the page holds one more reference for the call.
+    static WKBundleFrameRef bareMainFrame(WKBundlePageRef page)
     {
-        Fixture& f = *static_cast<Fixture*>(lua_touserdata(L, lua_upvalueindex(1)));
-        WKRetain(f.page);  // the argument's reference for the call
-        WKBundleFrameRef frame = WKBundlePageGetMainFrame(f.page);
-        WKRetain(frame);   // the result's, which a script object would keep
-        WKRelease(f.page);
-        WKRetain(frame);   // the argument's for the second call
+        WKRetain(page);
+        WKBundleFrameRef frame = WKBundlePageGetMainFrame(page);
+        WKRetain(frame);
+        WKRelease(page);
+        return frame;
+    }
+
+    // Pushes the frame's URL (the frame holding one more reference for the call) and gives up the
+    // reference that bareMainFrame took.
+    static int pushURLAndRelease(lua_State* L, WKBundleFrameRef frame)
+    {
+        WKRetain(frame);
         WKURLRef url = WKBundleFrameCopyURL(frame);
         WKStringRef text = WKURLCopyString(url);
         std::string bytes(WKStringGetMaximumUTF8CStringSize(text), '\0');
@@ -107,6 +115,12 @@ struct Fixture {
         WKRelease(frame);
         WKRelease(frame);
         return 1;
+    }
+
+    static int bareMainFrameURL(lua_State* L)
+    {
+        Fixture& f = *static_cast<Fixture*>(lua_touserdata(L, lua_upvalueindex(1)));
+        return pushURLAndRelease(L, bareMainFrame(f.page));
     }
 
     // The same, split as the script's two calls: the frame crosses as a bare pointer that holds the
@@ -114,28 +128,13 @@ struct Fixture {
     static int bareGetMainFrame(lua_State* L)
     {
         Fixture& f = *static_cast<Fixture*>(lua_touserdata(L, lua_upvalueindex(1)));
-        WKRetain(f.page);
-        WKBundleFrameRef frame = WKBundlePageGetMainFrame(f.page);
-        WKRetain(frame);
-        WKRelease(f.page);
-        lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(frame)));
+        lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(bareMainFrame(f.page))));
         return 1;
     }
 
     static int bareCopyURL(lua_State* L)
     {
-        auto frame = static_cast<WKBundleFrameRef>(lua_touserdata(L, 1));
-        WKRetain(frame);
-        WKURLRef url = WKBundleFrameCopyURL(frame);
-        WKStringRef text = WKURLCopyString(url);
-        std::string bytes(WKStringGetMaximumUTF8CStringSize(text), '\0');
-        size_t written = WKStringGetUTF8CString(text, &bytes[0], bytes.size());
-        lua_pushlstring(L, bytes.data(), written ? written - 1 : 0);
-        WKRelease(text);
-        WKRelease(url);
-        WKRelease(frame);
-        WKRelease(frame);
-        return 1;
+        return pushURLAndRelease(L, static_cast<WKBundleFrameRef>(lua_touserdata(L, 1)));
     }
 
     void run(benchmark::State& bench, const char* loop)

@@ -80,7 +80,8 @@ inline WKTypeRef heldObject(const luabind::object& value)
 
 // A page with its main frame, a child frame, a second page, a back-forward list with two items,
 // a DOM-window extension, a hit-test result, a navigation action, node and range handles, a
-// created world and a request, every getter's field set. The fixture owns one reference to each
+// created world and a request, every getter's field set. Numbers are set where their C type shows:
+// unsigned results at 2^31 and above, int results negative, double results fractional. The fixture owns one reference to each
 // object it made; the page owns what createPage made.
 struct BundleObjects {
     BundleObjects()
@@ -106,7 +107,7 @@ struct BundleObjects {
         setText(frame, "Name", "main");
         setText(frame, "URL", "https://bank.example/login");
         setText(frame, "ProvisionalURL", "https://bank.example/next");
-        setInteger(frame, "FrameLoadState", 2);
+        setInteger(frame, "FrameLoadState", 3000000000LL);
         for (const char* f : {"AllowsFollowingLink", "HasHorizontalScrollbar", "HasVerticalScrollbar",
                               "ContainsAnyFormElements", "ContainsAnyFormControls", "CallShouldCloseOnWebView",
                               "HandlesPageScaleGesture"})
@@ -115,7 +116,7 @@ struct BundleObjects {
         setText(frame, "MIMETypeForResourceWithURL", "application/pdf");
         setText(frame, "InnerText", "Sign in");
         setText(frame, "CounterValue", "3.");
-        setInteger(frame, "PendingUnloadCount", 1);
+        setInteger(frame, "PendingUnloadCount", 2147483649LL);
         setText(frame, "LayerTreeAsText", "(layers)");
         setText(group, "Identifier", "bank-group");
 
@@ -123,7 +124,7 @@ struct BundleObjects {
         item2 = reinterpret_cast<WKBundleBackForwardListItemRef>(standin::create(standin::Type::BundleBackForwardListItem));
         setObject(list, "ItemAtIndex:-1", item);
         setObject(list, "ItemAtIndex:0", item2);
-        setInteger(list, "BackListCount", 3);
+        setInteger(list, "BackListCount", 2147483651LL);
         setInteger(list, "ForwardListCount", 4294967295LL);
         setText(item, "OriginalURL", "http://orig.example/");
         setText(item, "URL", "http://item.example/");
@@ -166,15 +167,15 @@ struct BundleObjects {
         setText(hit, "LinkTitle", "Sign in to your bank");
 
         nav = reinterpret_cast<WKBundleNavigationActionRef>(standin::create(standin::Type::BundleNavigationAction));
-        setInteger(nav, "NavigationType", 1);
-        setInteger(nav, "EventModifiers", 6);
+        setInteger(nav, "NavigationType", 4294967294LL);
+        setInteger(nav, "EventModifiers", 2147483654LL);
         setInteger(nav, "EventMouseButton", -1);
         setObject(nav, "HitTestResult", hit);
         setObject(nav, "FormElement", node);
 
         for (const char* f : {"HasLocalDataForURL", "FindString", "IsEditingCommandEnabled", "CanShowMIMEType"})
             setBool(page, f, true);
-        setReal(page, "BackingScaleFactor", 2);
+        setReal(page, "BackingScaleFactor", 1.5);
         setText(page, "RenderTreeExternalRepresentation", "layer at (0,0)");
         setReal(page, "TextZoomFactor", 1.25);
         setReal(page, "PageZoomFactor", 0.75);

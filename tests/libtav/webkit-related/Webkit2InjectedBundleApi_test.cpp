@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using standin::Type;
@@ -84,7 +85,7 @@ struct Row {
     const char* expression;
     const char* function;   // the WebKit2 function it must call
     const char* arguments;  // its arguments, as the journal writes them
-    const char* result;     // as BundleScript::describe gives it
+    const char* result;     // as BundleScript::describe gives it; "URL string <text>" for a URL
     const char* is;         // for an object result: the fixture object it must be ("" for a new one)
     bool nullable;          // an object, string or URL result
 };
@@ -94,14 +95,14 @@ const char* const kNone = nullptr;
 // Every function of the twelve classes, in the order they are registered.
 const Row rows[] = {
     {"list:copyItemAtIndex(-1)", "WKBundleBackForwardListCopyItemAtIndex", "{list}, -1", "object WKBundleBackForwardListItem", "item", true},
-    {"list:getBackListCount()", "WKBundleBackForwardListGetBackListCount", "{list}", "number 3", kNone, false},
+    {"list:getBackListCount()", "WKBundleBackForwardListGetBackListCount", "{list}", "number 2147483651", kNone, false},
     {"list:getForwardListCount()", "WKBundleBackForwardListGetForwardListCount", "{list}", "number 4294967295", kNone, false},
     {"list:clear()", "WKBundleBackForwardListClear", "{list}", "nothing", kNone, false},
     {"WKBundleBackForwardList.getTypeID()", "WKBundleBackForwardListGetTypeID", "", "number 8", kNone, false},
 
     {"item:isSame(item2)", "WKBundleBackForwardListItemIsSame", "{item}, {item2}", "boolean false", kNone, false},
-    {"item:copyOriginalURL()", "WKBundleBackForwardListItemCopyOriginalURL", "{item}", "string http://orig.example/", kNone, true},
-    {"item:copyURL()", "WKBundleBackForwardListItemCopyURL", "{item}", "string http://item.example/", kNone, true},
+    {"item:copyOriginalURL()", "WKBundleBackForwardListItemCopyOriginalURL", "{item}", "URL string http://orig.example/", kNone, true},
+    {"item:copyURL()", "WKBundleBackForwardListItemCopyURL", "{item}", "URL string http://item.example/", kNone, true},
     {"item:copyTitle()", "WKBundleBackForwardListItemCopyTitle", "{item}", "string Item title", kNone, true},
     {"item:copyTarget()", "WKBundleBackForwardListItemCopyTarget", "{item}", "string _self", kNone, true},
     {"item:isTargetItem()", "WKBundleBackForwardListItemIsTargetItem", "{item}", "boolean true", kNone, false},
@@ -119,9 +120,9 @@ const Row rows[] = {
     {"child:getParentFrame()", "WKBundleFrameGetParentFrame", "{child}", "object WKBundleFrame", "frame", true},
     {"frame:copyChildFrames()", "WKBundleFrameCopyChildFrames", "{frame}", "object WKArray", "", true},
     {"frame:copyName()", "WKBundleFrameCopyName", "{frame}", "string main", kNone, true},
-    {"frame:copyURL()", "WKBundleFrameCopyURL", "{frame}", "string https://bank.example/login", kNone, true},
-    {"frame:copyProvisionalURL()", "WKBundleFrameCopyProvisionalURL", "{frame}", "string https://bank.example/next", kNone, true},
-    {"frame:getFrameLoadState()", "WKBundleFrameGetFrameLoadState", "{frame}", "number 2", kNone, false},
+    {"frame:copyURL()", "WKBundleFrameCopyURL", "{frame}", "URL string https://bank.example/login", kNone, true},
+    {"frame:copyProvisionalURL()", "WKBundleFrameCopyProvisionalURL", "{frame}", "URL string https://bank.example/next", kNone, true},
+    {"frame:getFrameLoadState()", "WKBundleFrameGetFrameLoadState", "{frame}", "number 3000000000", kNone, false},
     {"frame:getJavaScriptContext()", "WKBundleFrameGetJavaScriptContext", "{frame}", "object JSGlobalContext", "", true},
     {"frame:getJavaScriptContextForWorld(world)", "WKBundleFrameGetJavaScriptContextForWorld", "{frame}, {world}", "object JSGlobalContext", "", true},
     {"frame:getJavaScriptWrapperForNodeForWorld(node, world)", "WKBundleFrameGetJavaScriptWrapperForNodeForWorld", "{frame}, {node}, {world}", "object JSValue", "", true},
@@ -134,7 +135,7 @@ const Row rows[] = {
     {"frame:copyMIMETypeForResourceWithURL('https://bank.example/a.pdf')", "WKBundleFrameCopyMIMETypeForResourceWithURL", "{frame}, WKURL\"https://bank.example/a.pdf\"", "string application/pdf", kNone, true},
     {"frame:copyInnerText()", "WKBundleFrameCopyInnerText", "{frame}", "string Sign in", kNone, true},
     {"frame:copyCounterValue(obj)", "WKBundleFrameCopyCounterValue", "{frame}, {obj}", "string 3.", kNone, true},
-    {"frame:getPendingUnloadCount()", "WKBundleFrameGetPendingUnloadCount", "{frame}", "number 1", kNone, false},
+    {"frame:getPendingUnloadCount()", "WKBundleFrameGetPendingUnloadCount", "{frame}", "number 2147483649", kNone, false},
     {"frame:copyLayerTreeAsText()", "WKBundleFrameCopyLayerTreeAsText", "{frame}", "string (layers)", kNone, true},
     {"frame:clearOpener()", "WKBundleFrameClearOpener", "{frame}", "nothing", kNone, false},
     {"frame:stopLoading()", "WKBundleFrameStopLoading", "{frame}", "nothing", kNone, false},
@@ -149,10 +150,10 @@ const Row rows[] = {
     {"hit:copyNodeHandle()", "WKBundleHitTestResultCopyNodeHandle", "{hit}", "object WKBundleNodeHandle", "node", true},
     {"hit:getFrame()", "WKBundleHitTestResultGetFrame", "{hit}", "object WKBundleFrame", "frame", true},
     {"hit:getTargetFrame()", "WKBundleHitTestResultGetTargetFrame", "{hit}", "object WKBundleFrame", "child", true},
-    {"hit:copyAbsoluteImageURL()", "WKBundleHitTestResultCopyAbsoluteImageURL", "{hit}", "string https://bank.example/logo.png", kNone, true},
-    {"hit:copyAbsolutePDFURL()", "WKBundleHitTestResultCopyAbsolutePDFURL", "{hit}", "string https://bank.example/terms.pdf", kNone, true},
-    {"hit:copyAbsoluteLinkURL()", "WKBundleHitTestResultCopyAbsoluteLinkURL", "{hit}", "string https://evil.example/", kNone, true},
-    {"hit:copyAbsoluteMediaURL()", "WKBundleHitTestResultCopyAbsoluteMediaURL", "{hit}", "string https://bank.example/intro.webm", kNone, true},
+    {"hit:copyAbsoluteImageURL()", "WKBundleHitTestResultCopyAbsoluteImageURL", "{hit}", "URL string https://bank.example/logo.png", kNone, true},
+    {"hit:copyAbsolutePDFURL()", "WKBundleHitTestResultCopyAbsolutePDFURL", "{hit}", "URL string https://bank.example/terms.pdf", kNone, true},
+    {"hit:copyAbsoluteLinkURL()", "WKBundleHitTestResultCopyAbsoluteLinkURL", "{hit}", "URL string https://evil.example/", kNone, true},
+    {"hit:copyAbsoluteMediaURL()", "WKBundleHitTestResultCopyAbsoluteMediaURL", "{hit}", "URL string https://bank.example/intro.webm", kNone, true},
     {"hit:getIsSelected()", "WKBundleHitTestResultGetIsSelected", "{hit}", "boolean true", kNone, false},
     {"hit:copyLinkLabel()", "WKBundleHitTestResultCopyLinkLabel", "{hit}", "string Log in", kNone, true},
     {"hit:copyLinkTitle()", "WKBundleHitTestResultCopyLinkTitle", "{hit}", "string Sign in to your bank", kNone, true},
@@ -160,12 +161,12 @@ const Row rows[] = {
 
     {"inspector:show()", "WKBundleInspectorShow", "{inspector}", "nothing", kNone, false},
     {"inspector:close()", "WKBundleInspectorClose", "{inspector}", "nothing", kNone, false},
-    {"inspector:evaluateScriptForTest(-7, 'x()')", "WKBundleInspectorEvaluateScriptForTest", "{inspector}, -7, WKString\"x()\"", "nothing", kNone, false},
+    {"inspector:evaluateScriptForTest(-1099511627776, 'x()')", "WKBundleInspectorEvaluateScriptForTest", "{inspector}, -1099511627776, WKString\"x()\"", "nothing", kNone, false},
     {"inspector:setPageProfilingEnabled(true)", "WKBundleInspectorSetPageProfilingEnabled", "{inspector}, true", "nothing", kNone, false},
     {"WKBundleInspector.getTypeID()", "WKBundleInspectorGetTypeID", "", "number 13", kNone, false},
 
-    {"nav:getNavigationType()", "WKBundleNavigationActionGetNavigationType", "{nav}", "number 1", kNone, false},
-    {"nav:getEventModifiers()", "WKBundleNavigationActionGetEventModifiers", "{nav}", "number 6", kNone, false},
+    {"nav:getNavigationType()", "WKBundleNavigationActionGetNavigationType", "{nav}", "number 4294967294", kNone, false},
+    {"nav:getEventModifiers()", "WKBundleNavigationActionGetEventModifiers", "{nav}", "number 2147483654", kNone, false},
     {"nav:getEventMouseButton()", "WKBundleNavigationActionGetEventMouseButton", "{nav}", "number -1", kNone, false},
     {"nav:copyHitTestResult()", "WKBundleNavigationActionCopyHitTestResult", "{nav}", "object WKBundleHitTestResult", "hit", true},
     {"nav:copyFormElement()", "WKBundleNavigationActionCopyFormElement", "{nav}", "object WKBundleNodeHandle", "node", true},
@@ -196,9 +197,9 @@ const Row rows[] = {
     {"page:getBackForwardList()", "WKBundlePageGetBackForwardList", "{page}", "object WKBundleBackForwardList", "list", true},
     {"page:setUnderlayPage(page2)", "WKBundlePageSetUnderlayPage", "{page}, {page2}", "nothing", kNone, false},
     {"page:hasLocalDataForURL('https://bank.example/')", "WKBundlePageHasLocalDataForURL", "{page}, WKURL\"https://bank.example/\"", "boolean true", kNone, false},
-    {"page:findString('needle', 16)", "WKBundlePageFindString", "{page}, WKString\"needle\", 16", "boolean true", kNone, false},
-    {"page:getBackingScaleFactor()", "WKBundlePageGetBackingScaleFactor", "{page}", "number 2", kNone, false},
-    {"page:listenForLayoutMilestones(7)", "WKBundlePageListenForLayoutMilestones", "{page}, 7", "nothing", kNone, false},
+    {"page:findString('needle', 4294967295)", "WKBundlePageFindString", "{page}, WKString\"needle\", 4294967295", "boolean true", kNone, false},
+    {"page:getBackingScaleFactor()", "WKBundlePageGetBackingScaleFactor", "{page}", "number 1.5", kNone, false},
+    {"page:listenForLayoutMilestones(2147483655)", "WKBundlePageListenForLayoutMilestones", "{page}, 2147483655", "nothing", kNone, false},
     {"page:getInspector()", "WKBundlePageGetInspector", "{page}", "object WKBundleInspector", "inspector", true},
     {"page:stopLoading()", "WKBundlePageStopLoading", "{page}", "nothing", kNone, false},
     {"page:setDefersLoading(true)", "WKBundlePageSetDefersLoading", "{page}, true", "nothing", kNone, false},
@@ -210,7 +211,7 @@ const Row rows[] = {
     {"page:getTextZoomFactor()", "WKBundlePageGetTextZoomFactor", "{page}", "number 1.25", kNone, false},
     {"page:setTextZoomFactor(1.5)", "WKBundlePageSetTextZoomFactor", "{page}, 1.5", "nothing", kNone, false},
     {"page:getPageZoomFactor()", "WKBundlePageGetPageZoomFactor", "{page}", "number 0.75", kNone, false},
-    {"page:setPageZoomFactor(2)", "WKBundlePageSetPageZoomFactor", "{page}, 2", "nothing", kNone, false},
+    {"page:setPageZoomFactor(2.5)", "WKBundlePageSetPageZoomFactor", "{page}, 2.5", "nothing", kNone, false},
     {"page:forceRepaint()", "WKBundlePageForceRepaint", "{page}", "nothing", kNone, false},
     {"page:getRenderTreeSize()", "WKBundlePageGetRenderTreeSize", "{page}", "number 1099511627776", kNone, false},
     {"page:setPaintedObjectsCounterThreshold(4294967296)", "WKBundlePageSetPaintedObjectsCounterThreshold", "{page}, 4294967296", "nothing", kNone, false},
@@ -218,7 +219,7 @@ const Row rows[] = {
     {"page:isTrackingRepaints()", "WKBundlePageIsTrackingRepaints", "{page}", "boolean true", kNone, false},
     {"page:resetTrackedRepaints()", "WKBundlePageResetTrackedRepaints", "{page}", "nothing", kNone, false},
     {"page:copyTrackedRepaintRects()", "WKBundlePageCopyTrackedRepaintRects", "{page}", "object WKArray", "", true},
-    {"page:setComposition('ab', -1, 2)", "WKBundlePageSetComposition", "{page}, WKString\"ab\", -1, 2", "nothing", kNone, false},
+    {"page:setComposition('ab', -1, -2)", "WKBundlePageSetComposition", "{page}, WKString\"ab\", -1, -2", "nothing", kNone, false},
     {"page:hasComposition()", "WKBundlePageHasComposition", "{page}", "boolean true", kNone, false},
     {"page:confirmComposition()", "WKBundlePageConfirmComposition", "{page}", "nothing", kNone, false},
     {"page:confirmCompositionWithText('done')", "WKBundlePageConfirmCompositionWithText", "{page}, WKString\"done\"", "nothing", kNone, false},
@@ -241,6 +242,19 @@ bool isWrapperRow(const Row& row)
     return std::string(row.function).find("GetJavaScriptWrapper") != std::string::npos;
 }
 
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// An object of each class, by the global the fixture gives it.
+const std::map<std::string, std::string> kObjectOfClass = {
+    {"WKBundleBackForwardList", "list"}, {"WKBundleBackForwardListItem", "item"},
+    {"WKBundleDOMWindowExtension", "ext"}, {"WKBundleFrame", "frame"}, {"WKBundleHitTestResult", "hit"},
+    {"WKBundleInspector", "inspector"}, {"WKBundleNavigationAction", "nav"}, {"WKBundleNodeHandle", "node"},
+    {"WKBundlePageGroup", "group"}, {"WKBundlePage", "page"}, {"WKBundleRangeHandle", "range"},
+    {"WKBundleScriptWorld", "world"}};
+
 TEST_F(BundleApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
 {
     ASSERT_EQ(sizeof rows / sizeof *rows, 130u);
@@ -250,12 +264,15 @@ TEST_F(BundleApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
         const std::size_t liveBefore = standin::liveCount();
         standin::clearJournal();
 
-        EXPECT_EQ(script->describe(row.expression), row.result);
+        const bool urlResult = startsWith(row.result, "URL string ");
+        EXPECT_EQ(script->describe(row.expression), urlResult ? row.result + 4 : row.result);
 
         std::vector<std::string> expected{std::string(row.function) + "(" + expand(row.arguments) + ")"};
         if (isWrapperRow(row))  // the value is kept alive with the context of its world
             expected.push_back(expand("WKBundleFrameGetJavaScriptContextForWorld({frame}, {world})"));
         EXPECT_EQ(boundCalls(), expected);
+        // A URL result reaches the script through the URL's string, a string result directly.
+        EXPECT_EQ(standin::journal("WKURLCopyString(").size(), urlResult ? 1u : 0u) << "URL or string result";
 
         const WKTypeRef held = wktest::heldObject(script->get("__result"));
         if (before.count(held)) {
@@ -264,7 +281,7 @@ TEST_F(BundleApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
         if (row.is && *row.is) {
             EXPECT_EQ(held, objects->byName().at(row.is));
         }
-        if (row.is && std::string(row.result).rfind("object WK", 0) == 0) {
+        if (row.is && startsWith(row.result, "object WK")) {
             ASSERT_TRUE(held);
         }
         const long whileHeld = held ? standin::refCount(held) : 0;
@@ -276,6 +293,15 @@ TEST_F(BundleApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
             EXPECT_EQ(standin::refCount(held), whileHeld - 1) << "the script object held other than one reference";
         }
         EXPECT_EQ(standin::liveCount(), liveBefore);
+
+        // A class function is called on the class table; an object of the class does not have it.
+        const std::string expression = row.expression;
+        const std::size_t dot = expression.find('.');
+        if (startsWith(expression, "WKBundle") && dot < expression.find('(')) {
+            const std::string name = expression.substr(dot + 1, expression.find('(') - dot - 1);
+            EXPECT_EQ(script->describe(kObjectOfClass.at(expression.substr(0, dot)) + "." + name), "nil")
+                << "a class function reachable as a method";
+        }
     }
 }
 
