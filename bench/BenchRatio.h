@@ -35,6 +35,13 @@ public:
         return a != best_.end() && b != best_.end() && a->second > 0 && b->second > 0 ? a->second / b->second : 0.0;
     }
 
+    // The best time of a benchmark in its own time unit, or 0 when it did not run.
+    double time(const std::string& name) const
+    {
+        const auto it = best_.find(name);
+        return it != best_.end() ? it->second : 0.0;
+    }
+
 private:
     std::map<std::string, double> best_;
 };
