@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CanonicalizeURL, testing::Values(
     UrlCase{"http://a.com/x#frag", "http://a.com/x"},
     UrlCase{"http://a.com/a b", "http://a.com/a%20b"},
     UrlCase{"http://a.com/%C3", "http://a.com/%C3"},
+    UrlCase{"http://a.com/\xC3", "http://a.com/%C3"},
     UrlCase{"http://a.com/?q=%2523", "http://a.com/?q=%23"},
     UrlCase{"http://a.com/x%00y", "http://a.com/x"},
     UrlCase{"http://a.com/a/./b/../c/", "http://a.com/a/c/"},
