@@ -305,6 +305,16 @@ TEST_F(BundleApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
     }
 }
 
+TEST_F(BundleApi, ClassesAreNoConstructors)
+{
+    for (const auto& c : kObjectOfClass) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(script->describe("class_info(" + c.second + ").name"), "string " + c.first);
+        EXPECT_EQ(script->describe("type(" + c.first + ")"), "string userdata");
+        EXPECT_EQ(script->describe(c.first + "()").rfind("error: ", 0), 0u) << "a script made an object";
+    }
+}
+
 TEST_F(BundleApi, NullResultsAreNil)
 {
     std::size_t rowsTried = 0;
