@@ -6,6 +6,7 @@
 #include "JavaScriptCoreApi.h"
 
 #include "BenchRatio.h"
+#include "LuaLoops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-const int kCallsPerChunk = 1000;
 
 struct Fixture {
     Fixture()
@@ -54,9 +54,7 @@ struct Fixture {
                 bareObject = function(n) local s = 0 for i = 1, n do if bareGetObjectIsObject(ctx, target, o) then s = s + 1 end end return s end,
             }
         )";
-        if (luaL_loadstring(L, loops) != 0)
-            throw std::runtime_error(lua_tostring(L, -1));
-        state.stackCall(0, 0);
+        lualoops::load(state, loops);
         x = JSStringCreateWithUTF8CString("x");
         o = JSStringCreateWithUTF8CString("o");
     }
@@ -80,22 +78,7 @@ struct Fixture {
         return 1;
     }
 
-    void run(benchmark::State& bench, const char* loop)
-    {
-        lua_getglobal(L, "loops");
-        lua_getfield(L, -1, loop);
-        lua_remove(L, -2);
-        int function = luaL_ref(L, LUA_REGISTRYINDEX);
-        for (auto _ : bench) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, function);
-            lua_pushinteger(L, kCallsPerChunk);
-            state.stackCall(1, 1);
-            benchmark::DoNotOptimize(lua_tonumber(L, -1));
-            lua_settop(L, 0);
-        }
-        luaL_unref(L, LUA_REGISTRYINDEX, function);
-        bench.SetItemsProcessed(bench.iterations() * kCallsPerChunk);
-    }
+    void run(benchmark::State& bench, const char* loop) { lualoops::run(state, bench, loop); }
 
     JSContextGroupRef group;
     JSGlobalContextRef context;

@@ -5,6 +5,7 @@
 // all of it, and two doing it in the script's two steps with the frame as a bare pointer; the
 // target applies to the second, which has the script's shape. Prints both ratios.
 #include "BenchRatio.h"
+#include "LuaLoops.h"
 #include "ExecutionContext.h"
 #include "JavaScriptCoreApi.h"
 #include "webkit-related/Webkit2InjectedBundleApi.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const int kCallsPerChunk = 1000;
 
 struct Fixture {
     Fixture()
@@ -54,9 +54,7 @@ struct Fixture {
                 bareTwo = function(n) local s = 0 for i = 1, n do s = s + #bareCopyURL(bareGetMainFrame(page)) end return s end,
             }
         )";
-        if (luaL_loadstring(L, loops) != 0)
-            throw std::runtime_error(lua_tostring(L, -1));
-        state.stackCall(0, 0);
+        lualoops::load(state, loops);
         checkSameCalls();
         standin::setJournaling(false);
     }
@@ -137,22 +135,7 @@ struct Fixture {
         return pushURLAndRelease(L, static_cast<WKBundleFrameRef>(lua_touserdata(L, 1)));
     }
 
-    void run(benchmark::State& bench, const char* loop)
-    {
-        lua_getglobal(L, "loops");
-        lua_getfield(L, -1, loop);
-        lua_remove(L, -2);
-        int function = luaL_ref(L, LUA_REGISTRYINDEX);
-        for (auto _ : bench) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, function);
-            lua_pushinteger(L, kCallsPerChunk);
-            state.stackCall(1, 1);
-            benchmark::DoNotOptimize(lua_tonumber(L, -1));
-            lua_settop(L, 0);
-        }
-        luaL_unref(L, LUA_REGISTRYINDEX, function);
-        bench.SetItemsProcessed(bench.iterations() * kCallsPerChunk);
-    }
+    void run(benchmark::State& bench, const char* loop) { lualoops::run(state, bench, loop); }
 
     WKBundlePageRef page;
     ExecutionContext state;
