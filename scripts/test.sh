@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite: set-up, build, tests, then the sanitizer build and its tests.
+# The whole test suite: set-up, build, tests, a short run of every fuzz harness, then the sanitizer
+# build and its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,6 +9,22 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure)
+
+# The libFuzzer harnesses, built with clang and run briefly from a fixed seed, so that every one
+# keeps building and running; long runs are made by hand.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$jobs"
+for harness in build-fuzz/fuzz/*_fuzz; do
+  corpus=$(mktemp -d)
+  log="$corpus.log"
+  if LSAN_OPTIONS="suppressions=$PWD/fuzz/glib-quarks.supp" \
+      "$harness" -seed=1 -runs=200000 -max_total_time=10 -timeout=30 "$corpus" >"$log" 2>&1; then
+    echo "fuzz $(basename "$harness"): $(grep -o 'Done [0-9]* runs.*' "$log" | tail -n 1)"
+  else
+    echo "fuzz $(basename "$harness") FAILED:"; tail -n 40 "$log"; exit 1
+  fi
+  rm -rf "$corpus" "$log"
+done
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON -DTAV_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
