@@ -77,7 +77,7 @@ public:
     private:
         ScopedEnv _host, _lookup, _ca, _key;
     };
-    static const char* apiKey() { return "test-api-key"; }
+    static const char* apiKey() { return "TestKey-0123456789_abcdefghijklmnopqrst"; }  // the one key of all local services
 
     // Lists. Chunks are served in the order they were added.
     void addChunk(const std::string& list, unsigned int num, unsigned int hashLen, const std::vector<AddEntry>& entries);
