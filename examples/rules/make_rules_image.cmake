@@ -1,5 +1,6 @@
 # Builds the example's rule database and embeds it as a C++ byte array.
-# Inputs: LUAC, SQLITE3, RULES (Lua sources, ";"-separated; each is stored under its base name),
+# Inputs: LUAC, SQLITE3, RULES (Lua sources, ";"-separated; each is stored under its base name, or
+# under NAME when written NAME=source),
 # SETS (SQL inserting the string sets), WORK (scratch directory), OUT (generated .cpp).
 # The rules are stored precompiled, as a device's rule database holds them.
 file(MAKE_DIRECTORY ${WORK})
@@ -12,8 +13,14 @@ INSERT INTO settings VALUES('version', '1');
 CREATE TABLE string_set_items (set_name text not null, value text not null, primary key (set_name, value));
 CREATE INDEX string_set_items_set_name_index ON string_set_items (set_name);
 ]=])
-foreach(rule ${RULES})
-  get_filename_component(name ${rule} NAME_WE)
+foreach(entry ${RULES})
+  if(entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+    set(name ${CMAKE_MATCH_1})
+    set(rule ${CMAKE_MATCH_2})
+  else()
+    set(rule ${entry})
+    get_filename_component(name ${rule} NAME_WE)
+  endif()
   set(chunk ${WORK}/${name}.luac)
   execute_process(COMMAND ${LUAC} -o ${chunk} ${rule} RESULT_VARIABLE rc)
   if(rc)

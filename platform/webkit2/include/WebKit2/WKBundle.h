@@ -7,7 +7,6 @@
 #include <WebKit2/WKBundleDOMWindowExtension.h>
 #include <WebKit2/WKBundleFrame.h>
 #include <WebKit2/WKBundleHitTestResult.h>
-#include <WebKit2/WKBundleInspector.h>
 #include <WebKit2/WKBundleNavigationAction.h>
 #include <WebKit2/WKBundleNodeHandle.h>
 #include <WebKit2/WKBundlePage.h>

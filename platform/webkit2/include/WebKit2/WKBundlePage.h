@@ -49,6 +49,13 @@ void WKBundlePageConfirmCompositionWithText(WKBundlePageRef page, WKStringRef te
 bool WKBundlePageCanShowMIMEType(WKBundlePageRef page, WKStringRef mimeType);
 WKArrayRef WKBundlePageCopyContextMenuItemTitles(WKBundlePageRef page);
 
+/* The page's inspector. */
+WKTypeID WKBundleInspectorGetTypeID(void);
+void WKBundleInspectorShow(WKBundleInspectorRef inspector);
+void WKBundleInspectorClose(WKBundleInspectorRef inspector);
+void WKBundleInspectorEvaluateScriptForTest(WKBundleInspectorRef inspector, long callID, WKStringRef script);
+void WKBundleInspectorSetPageProfilingEnabled(WKBundleInspectorRef inspector, bool enabled);
+
 #ifdef __cplusplus
 }
 #endif
