@@ -60,10 +60,14 @@ std::string toString(SoupBuffer* buffer)
 
 std::string toString(SoupMessageBody* body)
 {
-    if (!body)
+    // A body that does not accumulate has nothing to join: libsoup refuses to flatten it.
+    if (!body || !soup_message_body_get_accumulate(body))
         return std::string();
     // Flattening leaves the joined bytes in body->data; the returned buffer is only a reference.
-    soup_buffer_free(soup_message_body_flatten(body));
+    SoupBuffer* flat = soup_message_body_flatten(body);
+    if (!flat)
+        return std::string();
+    soup_buffer_free(flat);
     if (!body->data || body->length <= 0)
         return std::string();
     return std::string(body->data, static_cast<size_t>(body->length));

@@ -20,7 +20,8 @@ void registerLibsoupApi(lua_State* L);
 
 // The buffer's bytes (zero bytes included); "" for NULL.
 std::string toString(SoupBuffer* buffer);
-// Flattens the body (the body keeps the joined buffer) and gives all its bytes.
+// Flattens the body (the body keeps the joined buffer) and gives all its bytes; "" for a body
+// that does not accumulate.
 std::string toString(SoupMessageBody* body);
 // The message's whole URI as text, "" when it has none.
 std::string soupMessageGetURIAsString(SoupMessage* msg);

@@ -306,6 +306,59 @@ TEST_F(Soup, BodiesAndBuffersGiveEveryByte)
     EXPECT_EQ(bytes("body:toString()"), withZero);
 }
 
+// Counts libsoup's critical warnings (a function called on a value it refuses) while it lives.
+class LibsoupCriticals {
+public:
+    LibsoupCriticals() : _handler(g_log_set_handler("libsoup", G_LOG_LEVEL_CRITICAL, &count, &_count)) {}
+    ~LibsoupCriticals() { g_log_remove_handler("libsoup", _handler); }
+    int count() const { return _count; }
+
+private:
+    static void count(const gchar*, GLogLevelFlags, const gchar*, gpointer counter) { ++*static_cast<int*>(counter); }
+    int _count = 0;
+    guint _handler;
+};
+
+// A body that does not accumulate keeps no joined bytes: it reads as "" (libsoup cannot flatten it)
+// from a script and from the host, whichever way it stopped accumulating; once it accumulates
+// again it gives every byte.
+TEST_F(Soup, BodyThatDoesNotAccumulateReadsEmpty)
+{
+    const std::string withZero("p\0q", 3);
+    struct Case {
+        const char* what;
+        bool fromScript;
+    } cases[] = {
+        {"setFlags(8) from a script", true},
+        {"accumulate set FALSE by the host", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoupMessage* m = soup_message_new("GET", "http://example.com/");
+        push("m", m);
+        soup_message_body_append(m->response_body, SOUP_MEMORY_COPY, withZero.data(), withZero.size());
+        LibsoupCriticals criticals;
+        if (c.fromScript)
+            run("m:setFlags(" + std::to_string(SOUP_MESSAGE_OVERWRITE_CHUNKS) + ")");
+        else
+            soup_message_body_set_accumulate(m->response_body, FALSE);
+        ASSERT_FALSE(soup_message_body_get_accumulate(m->response_body));
+
+        EXPECT_EQ(bytes("m.response_body:toString()"), "");
+        EXPECT_EQ(toString(m->response_body), "");
+        EXPECT_EQ(criticals.count(), 0);
+
+        if (c.fromScript)
+            run("m:setFlags(0)");
+        else
+            soup_message_body_set_accumulate(m->response_body, TRUE);
+        EXPECT_EQ(bytes("m.response_body:toString()"), withZero);
+        EXPECT_EQ(toString(m->response_body), withZero);
+        push("m", luabind::object());
+        g_object_unref(m);
+    }
+}
+
 TEST(Hostname, ChecksAndConversions)
 {
     ExecutionContext context;
