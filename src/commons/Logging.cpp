@@ -3,6 +3,7 @@
 #include "NUXInterface.h"
 #include "Settings.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <ctime>
@@ -24,8 +25,21 @@ TimePoint get_time_point()
 
 int get_diff_time(TimePoint a, TimePoint b)
 {
-    const int64_t ns = boost::chrono::duration_cast<boost::chrono::nanoseconds>(a - b).count();
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ns)));
+    // An interval beyond the int range gives the bound on its side: its low 32 bits would read as
+    // a short or negative interval. The subtraction itself may leave 64 bits for points far apart.
+    const int64_t from = boost::chrono::duration_cast<boost::chrono::nanoseconds>(a.time_since_epoch()).count();
+    const int64_t to = boost::chrono::duration_cast<boost::chrono::nanoseconds>(b.time_since_epoch()).count();
+    int64_t ns;
+    if (__builtin_sub_overflow(from, to, &ns)) {
+        return from > to ? INT_MAX : INT_MIN;
+    }
+    if (ns > INT_MAX) {
+        return INT_MAX;
+    }
+    if (ns < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(ns);
 }
 
 long system_time()

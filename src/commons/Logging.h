@@ -12,8 +12,8 @@ typedef boost::chrono::steady_clock::time_point TimePoint;
 
 TimePoint get_time_point();
 
-// The low 32 bits of a - b in nanoseconds, read as signed: right for intervals under about
-// 2.15 s, wrapped beyond.
+// a - b in nanoseconds; an interval beyond the int range (about 2.15 s) gives INT_MAX, or INT_MIN
+// when negative.
 int get_diff_time(TimePoint a, TimePoint b);
 
 // Seconds since the epoch (wall clock).

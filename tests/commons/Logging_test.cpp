@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <ctime>
 #include <thread>
@@ -49,7 +50,7 @@ TEST(RecordLogTest, AppendsAndNeverCreatesTheDirectory)
     EXPECT_FALSE(tavtest::fileExists(dir.file("missing")));
 }
 
-TEST(TimeTest, DiffTimeIsTheLow32BitsOfNanoseconds)
+TEST(TimeTest, DiffTimeIsNanosecondsSaturatedToInt)
 {
     const TimePoint t = get_time_point();
     using ns = boost::chrono::nanoseconds;
@@ -60,15 +61,26 @@ TEST(TimeTest, DiffTimeIsTheLow32BitsOfNanoseconds)
         {0, 0},
         {1, 1},
         {-1, -1},
-        {2147483647, 2147483647},
-        {2147483648LL, INT32_MIN},  // wraps
-        {(1LL << 32) + 5, 5},
-        {-(1LL << 32) - 5, -5},
+        {1000000000, 1000000000},  // 1 s
+        {INT_MAX, INT_MAX},
+        {INT_MIN, INT_MIN},
+        {int64_t(INT_MAX) + 1, INT_MAX},  // beyond the range: the bound, not the low 32 bits
+        {int64_t(INT_MIN) - 1, INT_MIN},
+        {3000000000LL, INT_MAX},  // 3 s
+        {-3000000000LL, INT_MIN},
+        {(1LL << 32) + 5, INT_MAX},
+        {-(1LL << 32) - 5, INT_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(get_diff_time(t + ns(c.offset), t), c.expected) << c.offset;
     }
     EXPECT_EQ(get_diff_time(t, t), 0);
+
+    // Points at the ends of the clock's range: the difference itself lies beyond 64 bits.
+    const TimePoint lowest = TimePoint::min(), highest = TimePoint::max();
+    EXPECT_EQ(get_diff_time(highest, lowest), INT_MAX);
+    EXPECT_EQ(get_diff_time(lowest, highest), INT_MIN);
+    EXPECT_EQ(get_diff_time(highest, highest), 0);
 }
 
 TEST(TimeTest, SteadyAndWallClocks)
