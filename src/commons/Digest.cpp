@@ -71,7 +71,10 @@ md5_t md5_file(const char* path)
     }
     ensureGcrypt();
     gcry_md_hd_t handle = nullptr;
-    gcry_md_open(&handle, GCRY_MD_MD5, 0);
+    // MD5 may be unavailable (libgcrypt in FIPS mode): then there is no handle to feed.
+    if (gcry_md_open(&handle, GCRY_MD_MD5, 0) != 0 || !handle) {
+        throw std::runtime_error("md5_file(): can't open MD5");
+    }
     std::unique_ptr<gcry_md_handle, void (*)(gcry_md_hd_t)> owner(handle, &gcry_md_close);
     char block[1024];
     size_t got;

@@ -21,5 +21,6 @@ struct md5_t {
 };
 
 // The MD5 digest of the file's bytes, read in blocks of 1024; a read error ends the data.
-// Throws std::runtime_error "opening file error " when the file cannot be opened.
+// Throws std::runtime_error "opening file error " when the file cannot be opened, and
+// "md5_file(): can't open MD5" when MD5 is unavailable (libgcrypt in FIPS mode).
 md5_t md5_file(const char* path);

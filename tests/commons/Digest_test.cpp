@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,19 @@ std::string binaryData()
         data += static_cast<char>((i * 7) % 256);
     }
     return data;
+}
+
+// The number of descriptors this process has open.
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) {
+            ++count;
+        }
+        closedir(fds);
+    }
+    return count;
 }
 
 }  // namespace
@@ -101,4 +118,41 @@ TEST(Md5Test, MissingFileThrows)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "opening file error ");
     }
+}
+
+// libgcrypt in FIPS mode refuses MD5. The mode is fixed when libgcrypt starts, so this test runs
+// itself again in a child process with the mode forced; the child does the check.
+TEST(Md5Test, UnavailableDigestThrows)
+{
+    if (std::getenv("LIBGCRYPT_FORCE_FIPS_MODE")) {
+        tavtest::TempDir dir;
+        tavtest::writeFile(dir.file("f"), "abc");
+        const int before = openDescriptors();
+        try {
+            md5_file(dir.file("f").c_str());
+            FAIL() << "no throw";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "md5_file(): can't open MD5");
+        }
+        EXPECT_EQ(openDescriptors(), before) << "the file is left open";
+        return;
+    }
+
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = 0;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+    FILE* child = popen(("LIBGCRYPT_FORCE_FIPS_MODE=1 " + escapeshellarg(self) + " --gtest_filter=" + filter + " 2>&1").c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, child)) > 0) {
+        output.append(buffer, got);
+    }
+    const int status = pclose(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "\n" << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
