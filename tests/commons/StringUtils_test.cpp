@@ -175,6 +175,10 @@ TEST(HexTest, DumpLinesOfTwenty)
                              "    ABCDEFGHIJKLMNOPQRST <-- 0--19\n";
     EXPECT_EQ(hex_dump("ABCDEFGHIJKLMNOPQRST"), line);
     EXPECT_EQ(hex_dump("ABCDEFGHIJKLMNOPQRSTU"), line + " 55");
+    // Space and the punctuation below "0" show as "."; "0" to 0x7F show as themselves.
+    EXPECT_EQ(hex_dump(" !\"#$%&'()*+,-./0\x7f\x80\xff"),
+              " 20 21 22 23 24 25 26 27 28 29 2a 2b 2c 2d 2e 2f 30 7f 80 ff"
+              "    ................0\x7f.. <-- 0--19\n");
 
     std::string hexes;
     for (int i = 0; i < 20; ++i) {

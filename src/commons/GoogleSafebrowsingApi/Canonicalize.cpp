@@ -277,36 +277,37 @@ void lowerAscii(std::string& text)
     }
 }
 
-// Dots, numeric form and ASCII form of an unescaped host. For an ASCII host that is all. The IDNA
-// mapping of a non-ASCII host can produce what the earlier steps would have changed (a full-width
-// digit becomes a digit of a numeric host, a full-width "%" or digits around a dropped character
-// make an escape), and parsing the canonical URL again would apply them. So such a host goes round
-// again until it stands still; one that does not settle within a few rounds is dropped like a name
-// that cannot be converted.
+// Dots, numeric form and ASCII form of an unescaped host. For a host that the IDNA conversion does
+// not map that is all. The mapping of a non-ASCII host can produce what the earlier steps would have
+// changed (a full-width digit becomes a digit of a numeric host, a full-width "%" or digits around a
+// dropped character make an escape), and parsing the canonical URL again would apply them. So such
+// a host goes round again until it stands still; one that does not settle within a few rounds is
+// dropped like a name that cannot be converted.
 std::string canonicalHost(std::string host, bool& numeric)
 {
     for (int round = 0; round < 8; ++round) {
         normaliseHostDots(host);
         numeric = canonicalizeIP(host);
-        const bool ascii = isAscii(host);
-        if (ascii) {
-            // Without non-ASCII bytes the IDNA conversion only lowers the letters (no label is
-            // mapped); done here directly, it spares GLib's walk over UTF-8 characters.
-            lowerAscii(host);
-        } else if (g_utf8_validate(host.data(), static_cast<gssize>(host.size()), nullptr)) {
+        // Without non-ASCII bytes the IDNA conversion only lowers the letters (no label is mapped);
+        // done here directly, it spares GLib's walk over UTF-8 characters. A host that is not valid
+        // UTF-8 is not converted at all: GLib's IDNA mapping reads such text past its end, and
+        // dropping the host would drop it from every lookup expression. Its letters are lowered and
+        // its other bytes left to the final escaping, the way the lists write such hosts.
+        const bool mapped = !isAscii(host)
+            && g_utf8_validate(host.data(), static_cast<gssize>(host.size()), nullptr);
+        if (mapped) {
             host = hostname_to_ascii(host);
         } else {
-            // GLib's IDNA mapping reads invalid UTF-8 past its end; such a name cannot be converted.
-            host.clear();
+            lowerAscii(host);
         }
         if (host.find('%') == std::string::npos) {
-            if (ascii) {
+            if (!mapped) {
                 return host;
             }
             continue;  // the converted host goes round once more
         }
         std::string unescaped = repeatedlyUnescape(host);
-        if (ascii && unescaped == host) {
+        if (!mapped && unescaped == host) {
             return host;
         }
         host.swap(unescaped);

@@ -30,6 +30,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CanonicalizeURL, testing::Values(
     UrlCase{"http://...a..b...c.../", "http://a.b.c/"},
     UrlCase{"http://WWW.Example.COM/", "http://www.example.com/"},
     UrlCase{"http://b\xC3\xBC" "cher.de/", "http://xn--bcher-kva.de/"},
+    // A host that is not UTF-8 is not converted: letters lowered, dots normalised, bytes escaped.
+    UrlCase{"http://\x01\x80.com/", "http://%01%80.com/"},
+    UrlCase{"http://..A\xFF\xFE..COM./x", "http://a%FF%FE.com/x"},
+    UrlCase{"http://B\xC3\xBC" "cher.\x80.DE/", "http://b%C3%BCcher.%80.de/"},
     UrlCase{"http://1.2.3.4/", "http://1.2.3.4/"},
     UrlCase{"http://0x7f.1/", "http://127.0.0.1/"},
     UrlCase{"http://3279880203/blah", "http://195.127.0.11/blah"},
@@ -61,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(PartsThatWouldReparseDifferently, CanonicalizeURL, test
     UrlCase{"http://a.com/x/..%3Fy", "http://a.com/?y"},
     UrlCase{"http://a.com/%252E%252E/b", "http://a.com/b"},
     UrlCase{"http://%EF%BC%91.2.3.4/", "http://1.2.3.4/"},
+    UrlCase{"http://%EF%BC%85%EF%BC%98%EF%BC%90.com/", "http://%80.com/"},  // full-width "%80"
     UrlCase{"mailto:A@B.com", "mailto://A@b.com"},
     UrlCase{"https:", "https:///"}));
 
@@ -69,12 +74,6 @@ TEST(CanonicalizeURLFailure, UnparsableTextGivesEmpty)
     EXPECT_EQ(canonicalizeURL("http://a.com:x/"), "");
     EXPECT_EQ(canonicalizeURL("http://[::1/"), "");
     EXPECT_EQ(canonicalizeURL("://a"), "");
-}
-
-TEST(CanonicalizeURLFailure, HostThatCannotBeConvertedBecomesEmpty)
-{
-    // Invalid UTF-8 in the host.
-    EXPECT_EQ(canonicalizeURL("http://a\xFF\xFE.com/x"), "http:///x");
 }
 
 TEST(CanonicalizeURLOutput, HoldsOnlyPrintableAsciiAndUpperCaseEscapes)

@@ -323,6 +323,11 @@ TEST_F(ConfirmationTest, MatchingRules)
         return fullHashEntry(kMalware, 4, fullHashOf("x") + fullHashOf("multi.example/p.html") + "tail");
     });
     EXPECT_EQ(gdb.isFraudURL("http://multi.example/p.html", true), 1);
+    list(kMalware, 6, "pair.example/", "pair.example/p.html");
+    sb.setGethashAnswer([](const std::string&) {
+        return fullHashEntry(kMalware, 6, fullHashOf("x") + fullHashOf("pair.example/p.html"));  // ends with the match
+    });
+    EXPECT_EQ(gdb.isFraudURL("http://pair.example/p.html", true), 1);
 
     // A malformed number raises; records read before it stay stored.
     list(kMalware, 5, "bad.example/", "bad.example/p.html");

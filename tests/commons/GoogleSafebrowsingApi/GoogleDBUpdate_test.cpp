@@ -339,6 +339,12 @@ TEST_F(GoogleDBUpdateTest, ExplodeChunks)
     EXPECT_EQ(errorOf([&] { gdb.explodeChunks("1-2-3"); }), "ERROR: GoogleDB::explodeChunks(): invalid range 1-2-3");
     EXPECT_EQ(errorOf([&] { gdb.explodeChunks("1-4294967295"); }),
               "ERROR: GoogleDB::explodeChunks(): too many chunk numbers in 1-4294967295");
+    // The limit is 2^20 numbers: exactly that many are written out, one more is refused.
+    const V limit = gdb.explodeChunks("1-1048576");
+    ASSERT_EQ(limit.size(), 1048576u);
+    EXPECT_EQ(limit.back(), "1048576");
+    EXPECT_EQ(errorOf([&] { gdb.explodeChunks("1-1048576,7"); }),
+              "ERROR: GoogleDB::explodeChunks(): too many chunk numbers in 1-1048576,7");
 }
 
 TEST_F(GoogleDBUpdateTest, LoadReadsRedirectDataFromAFile)

@@ -140,6 +140,15 @@ TEST_F(LocalSqliteDBTest, PositionsAdvanceByThemselves)
     EXPECT_FALSE(s.next());
     s.finalize();
 
+    // bindBlob moves the position like the other binds.
+    Statement& b = db->prepareQuery("SELECT ?1, ?2, ?3;");
+    b.bindBlob(1, "one").bindBlob("two").bindInt(3);  // land at 2 and 3
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(b.textColumn(), "one");
+    EXPECT_EQ(b.textColumn(), "two");
+    EXPECT_EQ(b.intColumn(), 3);
+    b.finalize();
+
     // prepare and a successful finalize put the bind position back to 1.
     Statement& ins = db->prepareQuery("INSERT INTO t (x, y) VALUES (?, ?);");
     db->beginTransaction();

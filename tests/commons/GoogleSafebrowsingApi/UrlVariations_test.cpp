@@ -23,6 +23,7 @@ TEST(GetUrlVariations, HostParts)
         Strings hosts;
     } cases[] = {
         {"http://a.b.c.d.e.f.g/", {"a.b.c.d.e.f.g/", "c.d.e.f.g/", "d.e.f.g/", "e.f.g/", "f.g/"}},
+        {"http://a.b.c.d.e.f/", {"a.b.c.d.e.f/", "b.c.d.e.f/", "c.d.e.f/", "d.e.f/", "e.f/"}},
         {"http://a.b.c.d.e/", {"a.b.c.d.e/", "b.c.d.e/", "c.d.e/", "d.e/"}},
         {"http://a.b/", {"a.b/"}},
         {"http://1.2.3.4/", {"1.2.3.4/"}},
