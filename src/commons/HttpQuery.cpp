@@ -65,8 +65,14 @@ std::string send_query(std::string method, std::string url, std::string body, in
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
 
     const CURLcode code = curl_easy_perform(curl.get());
+    long http = 0;
     if (code != CURLE_OK) {
         status = static_cast<int>(code);
+    } else if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &http) == CURLE_OK &&
+               (http < 200 || http >= 300)) {
+        // An error page ("API key not valid", a quota page) is no answer, whatever its body says.
+        // libcurl's own codes are all below 100, so the two kinds never meet.
+        status = static_cast<int>(http);
     } else {
         status = result.empty() ? 204 : 200;
     }
