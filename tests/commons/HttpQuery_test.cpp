@@ -124,6 +124,27 @@ TEST(SendQueryTest, FailedTransfersReportTheCurlCode)
     EXPECT_EQ(send_query("POST", server.url("/redirect-data"), ""), "partial");
 }
 
+// A server that accepts and never answers: the request gives up after the limit, both while
+// connecting (the TLS handshake of an https URL) and while waiting for the answer.
+TEST(SendQueryTest, StalledServerTimesOut)
+{
+    tavtest::StalledServer stalled;
+    tavtest::ScopedEnv limit("TAV_HTTP_TIMEOUT", "1");
+    tavtest::ScopedEnv bundle("TAV_CA_BUNDLE", tavtest::TestCa::get().caCert);
+    for (const std::string& url : {stalled.url("/downloads"), "https://" + stalled.hostPort() + "/lookup"}) {
+        const size_t accepted = stalled.acceptedCount();
+        int status = 0;
+        std::string body = "unset";
+        // The limit, libcurl's five-second speed window (the body counts in it), and room.
+        EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(1 + 6 + 5),
+                                           [&] { body = send_query("POST", url, "goog-malware-shavar;\n", status); }))
+            << url;
+        EXPECT_EQ(status, CURLE_OPERATION_TIMEDOUT) << url;
+        EXPECT_EQ(body, "") << url;
+        EXPECT_EQ(stalled.acceptedCount(), accepted + 1) << url;
+    }
+}
+
 TEST(SendQueryTest, OnlyHttpSchemesAreFetched)
 {
     // Redirect URLs come from the network: a file: URL must not read the local file.
