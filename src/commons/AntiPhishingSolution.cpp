@@ -80,12 +80,18 @@ std::string AntiPhishingSolution::googleSearch(const std::string& query)
         }
     }
 
+    // A service that accepts and then stalls must not hold the caller: every socket read and write
+    // (connect and TLS handshake included) gets the request limit, and so does an idle pooled
+    // connection. Running out fails the search like any transport error.
+    const guint limit = static_cast<guint>(tav::settings::httpTimeout());
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     std::unique_ptr<SoupSession, GObjectUnref> session(
         database ? soup_session_sync_new_with_options(SOUP_SESSION_TLS_DATABASE, database.get(), SOUP_SESSION_SSL_STRICT,
-                                                      TRUE, nullptr)
+                                                      TRUE, SOUP_SESSION_TIMEOUT, limit, SOUP_SESSION_IDLE_TIMEOUT,
+                                                      limit, nullptr)
                  : soup_session_sync_new_with_options(SOUP_SESSION_SSL_USE_SYSTEM_CA_FILE, TRUE,
-                                                      SOUP_SESSION_SSL_STRICT, TRUE, nullptr));
+                                                      SOUP_SESSION_SSL_STRICT, TRUE, SOUP_SESSION_TIMEOUT, limit,
+                                                      SOUP_SESSION_IDLE_TIMEOUT, limit, nullptr));
     G_GNUC_END_IGNORE_DEPRECATIONS
 
     std::unique_ptr<SoupMessage, GObjectUnref> message(soup_message_new("GET", url.c_str()));

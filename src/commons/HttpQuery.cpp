@@ -63,10 +63,23 @@ std::string send_query(std::string method, std::string url, std::string body, in
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &result);
     // Keeps libcurl's signal handling out of a host that runs requests on several threads.
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    // A server that accepts and then stalls must not hold the caller (the update loop, whose host
+    // waits for it to stop) for good: connecting, TLS included, is bounded, and so is a transfer
+    // that goes on at less than a byte a second; either ends in CURLE_OPERATION_TIMEDOUT.
+    const long limit = tav::settings::httpTimeout();
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, limit);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, limit);
 
     const CURLcode code = curl_easy_perform(curl.get());
+    long http = 0;
     if (code != CURLE_OK) {
         status = static_cast<int>(code);
+    } else if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &http) == CURLE_OK &&
+               (http < 200 || http >= 300)) {
+        // An error page ("API key not valid", a quota page) is no answer, whatever its body says.
+        // libcurl's own codes are all below 100, so the two kinds never meet.
+        status = static_cast<int>(http);
     } else {
         status = result.empty() ? 204 : 200;
     }

@@ -4,10 +4,16 @@
 #include <cstddef>
 #include <string>
 
-// POSTs the whole body (zero bytes included) to the URL and returns the response body. The status
-// is 200 when the transfer completed with a non-empty body, 204 when it completed with an empty
-// one, else libcurl's non-zero result code; the HTTP status line is not read. A failed transfer
-// raises nothing and returns the bytes that arrived. Only "http" and "https" URLs are fetched.
+// POSTs the whole body (zero bytes included) to the URL and returns the response body. When the
+// transfer completed with an HTTP status from 200 to 299, the status is 200 for a non-empty body
+// and 204 for an empty one; with any other HTTP status (redirects are not followed) it is that
+// HTTP status, and the body is still returned. A failed transfer gives libcurl's non-zero result
+// code (all below 100), raises nothing and returns the bytes that arrived. Connecting (TLS
+// included) may last tav::settings::httpTimeout() seconds, and a transfer that moves less than
+// one byte per second over that many seconds is given up; either fails with
+// CURLE_OPERATION_TIMEDOUT. libcurl averages the speed over its last five seconds, sent bytes
+// included, so a server that stalls right after the request body went out is given up to about
+// six seconds later than the limit. Only "http" and "https" URLs are fetched.
 // HTTPS peers are verified (certificate and host name) against tav::settings::caBundle(), or
 // libcurl's default bundle when that is empty.
 // Throws std::logic_error "send_query(): unsupported method" for any method but "POST", and

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace tav {
@@ -23,6 +25,23 @@ std::string searchHost() { return fromEnvironment("TAV_SEARCH_HOST", "www.google
 std::string apiKey() { return fromEnvironment("TAV_API_KEY", ""); }
 std::string searchCx() { return fromEnvironment("TAV_SEARCH_CX", ""); }
 std::string caBundle() { return fromEnvironment("TAV_CA_BUNDLE", ""); }
+
+int httpTimeout()
+{
+    const int fallback = 60;
+    const char* value = std::getenv("TAV_HTTP_TIMEOUT");
+    // strtol alone would accept blanks and a sign in front; a limit is digits only.
+    if (!value || *value < '0' || *value > '9') {
+        return fallback;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(value, &end, 10);
+    if (errno != 0 || *end != '\0' || seconds <= 0 || seconds > INT_MAX) {
+        return fallback;
+    }
+    return static_cast<int>(seconds);
+}
 
 std::string listDatabasePath() { return dbDir() + "/gdb.db"; }
 std::string hostKeyFilePath(int n) { return dbDir() + "/prefix/" + std::to_string(n); }

@@ -17,6 +17,10 @@ std::string searchHost();     // TAV_SEARCH_HOST: custom-search host[:port]
 std::string apiKey();         // TAV_API_KEY, default ""
 std::string searchCx();       // TAV_SEARCH_CX, default ""
 std::string caBundle();       // TAV_CA_BUNDLE; "" means the system's bundle
+// TAV_HTTP_TIMEOUT: seconds a request may go without progress (connecting, then moving less than a
+// byte a second) before it fails; default 60. Only a plain decimal number from 1 to INT_MAX counts:
+// anything else (empty, signed, zero, with other characters, too large) means the default.
+int httpTimeout();
 
 // Files inside the database directory.
 std::string listDatabasePath();   // dbDir() + "/gdb.db"

@@ -213,6 +213,24 @@ TEST(AntiPhishingCheckTest, TransportAndCertificateFailuresAreSkipped)
     EXPECT_FALSE(AntiPhishingSolution().check("q", "www.bank.example"));
 }
 
+// A service that accepts and never answers (here inside the TLS handshake) fails the search once
+// the limit has passed, as a transport error does: nothing is confirmed.
+TEST(AntiPhishingCheckTest, StalledServiceIsSkippedAfterTheLimit)
+{
+    SearchService search;
+    SearchService::Environment env(search);
+    tavtest::StalledServer stalled;
+    ScopedEnv hostEnv("TAV_SEARCH_HOST", stalled.hostPort());
+    ScopedEnv limit("TAV_HTTP_TIMEOUT", "1");
+    LogCapture log;
+    bool result = false;
+    EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(8),
+                                       [&] { result = AntiPhishingSolution().check("q", "www.bank.example"); }));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Connection terminated unexpectedly\n", kSearchFailed}));
+    EXPECT_EQ(stalled.acceptedCount(), 1u);
+}
+
 TEST(AntiPhishingCheckTest, UnparsableRequestIsNotSent)
 {
     // A search host that libsoup cannot parse: nothing is sent, the malformed status is logged.

@@ -47,7 +47,8 @@ TEST(SendQueryTest, OnlyPostIsSupported)
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST(SendQueryTest, StatusComesFromTheBodyNotTheHttpStatus)
+// A 2xx answer gives 200 or 204 by its body; any other HTTP status is the status, body kept.
+TEST(SendQueryTest, StatusOfCompletedTransfers)
 {
     HttpServer server([](const HttpRequest& r) {
         if (r.path == "/no-content") return answer(204, "");
@@ -55,6 +56,9 @@ TEST(SendQueryTest, StatusComesFromTheBodyNotTheHttpStatus)
         if (r.path == "/empty-ok") return answer(200, "");
         if (r.path == "/not-found") return answer(404, "");
         if (r.path == "/moved") return answer(302, "moved", {{"Location", "/elsewhere"}});
+        if (r.path == "/partial") return answer(206, "part", {{"Content-Range", "bytes 0-3/10"}});
+        if (r.path == "/forbidden") return answer(403, "Forbidden: API key not valid");
+        if (r.path == "/unavailable") return answer(503, "<html>Service Unavailable</html>");
         return answer(200, "n:1800\ni:goog-malware-shavar\n");
     });
     struct Case {
@@ -64,10 +68,13 @@ TEST(SendQueryTest, StatusComesFromTheBodyNotTheHttpStatus)
     } cases[] = {
         {"/downloads", 200, "n:1800\ni:goog-malware-shavar\n"},
         {"/no-content", 204, ""},
-        {"/error-page", 200, "<html>Internal error</html>"},
+        {"/error-page", 500, "<html>Internal error</html>"},
         {"/empty-ok", 204, ""},
-        {"/not-found", 204, ""},
-        {"/moved", 200, "moved"},  // redirects are not followed
+        {"/not-found", 404, ""},
+        {"/moved", 302, "moved"},  // redirects are not followed
+        {"/partial", 200, "part"},
+        {"/forbidden", 403, "Forbidden: API key not valid"},
+        {"/unavailable", 503, "<html>Service Unavailable</html>"},
     };
     for (const auto& c : cases) {
         int status = 0;
@@ -115,6 +122,27 @@ TEST(SendQueryTest, FailedTransfersReportTheCurlCode)
     EXPECT_EQ(send_query("POST", server.url("/redirect-data"), "", status), "partial");
     EXPECT_EQ(status, CURLE_PARTIAL_FILE);
     EXPECT_EQ(send_query("POST", server.url("/redirect-data"), ""), "partial");
+}
+
+// A server that accepts and never answers: the request gives up after the limit, both while
+// connecting (the TLS handshake of an https URL) and while waiting for the answer.
+TEST(SendQueryTest, StalledServerTimesOut)
+{
+    tavtest::StalledServer stalled;
+    tavtest::ScopedEnv limit("TAV_HTTP_TIMEOUT", "1");
+    tavtest::ScopedEnv bundle("TAV_CA_BUNDLE", tavtest::TestCa::get().caCert);
+    for (const std::string& url : {stalled.url("/downloads"), "https://" + stalled.hostPort() + "/lookup"}) {
+        const size_t accepted = stalled.acceptedCount();
+        int status = 0;
+        std::string body = "unset";
+        // The limit, libcurl's five-second speed window (the body counts in it), and room.
+        EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(1 + 6 + 5),
+                                           [&] { body = send_query("POST", url, "goog-malware-shavar;\n", status); }))
+            << url;
+        EXPECT_EQ(status, CURLE_OPERATION_TIMEDOUT) << url;
+        EXPECT_EQ(body, "") << url;
+        EXPECT_EQ(stalled.acceptedCount(), accepted + 1) << url;
+    }
 }
 
 TEST(SendQueryTest, OnlyHttpSchemesAreFetched)

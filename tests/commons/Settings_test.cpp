@@ -21,3 +21,23 @@ TEST(Settings, DefaultsAndOverrides)
     ScopedEnv empty("TAV_TMP_DIR", "");
     EXPECT_EQ(tav::settings::tmpDir(), "/tmp");  // an empty value counts as unset
 }
+
+TEST(Settings, HttpTimeoutIsAPositiveNumberOfSeconds)
+{
+    struct Case {
+        const char* value;  // nullptr: unset
+        int seconds;
+    } cases[] = {
+        {nullptr, 60}, {"", 60},     {"1", 1},    {"15", 15},  {"2147483647", 2147483647},
+        {"0", 60},     {"-5", 60},   {"+5", 60},  {" 5", 60},  {"5s", 60},
+        {"abc", 60},   {"1.5", 60},  {"2147483648", 60},       {"99999999999999999999", 60},
+    };
+    for (const Case& c : cases) {
+        unsetenv("TAV_HTTP_TIMEOUT");
+        if (c.value) {
+            setenv("TAV_HTTP_TIMEOUT", c.value, 1);
+        }
+        EXPECT_EQ(tav::settings::httpTimeout(), c.seconds) << (c.value ? c.value : "unset");
+    }
+    unsetenv("TAV_HTTP_TIMEOUT");
+}

@@ -1,10 +1,12 @@
 #include "support/HttpServer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <future>
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
 #include <strings.h>
 #include <sys/socket.h>
@@ -346,6 +348,88 @@ int closedPort()
     }
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+StalledServer::StalledServer()
+{
+    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (_listener < 0) {
+        throw std::runtime_error("StalledServer: socket failed");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(_listener, 16) != 0 ||
+        ::pipe(_wake) != 0) {
+        ::close(_listener);
+        throw std::runtime_error("StalledServer: can't listen");
+    }
+    _port = ntohs(address.sin_port);
+    _thread = std::thread(&StalledServer::run, this);
+}
+
+StalledServer::~StalledServer()
+{
+    release();
+}
+
+void StalledServer::run()
+{
+    for (;;) {
+        pollfd fds[2] = {{_listener, POLLIN, 0}, {_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            continue;  // interrupted
+        }
+        if (fds[1].revents) {
+            return;
+        }
+        if (fds[0].revents & POLLIN) {
+            const int fd = ::accept(_listener, nullptr, nullptr);
+            if (fd >= 0) {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _held.push_back(fd);
+                ++_accepted;
+            }
+        }
+    }
+}
+
+void StalledServer::release()
+{
+    if (!_thread.joinable()) {
+        return;
+    }
+    const char stop = 's';
+    while (::write(_wake[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    _thread.join();
+    ::close(_listener);
+    ::close(_wake[0]);
+    ::close(_wake[1]);
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (int fd : _held) {
+        ::close(fd);
+    }
+    _held.clear();
+}
+
+std::string StalledServer::hostPort() const
+{
+    return "127.0.0.1:" + std::to_string(_port);
+}
+
+std::string StalledServer::url(const std::string& target) const
+{
+    return "http://" + hostPort() + target;
+}
+
+size_t StalledServer::acceptedCount() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _accepted;
 }
 
 }  // namespace tavtest

@@ -20,12 +20,15 @@
 // closed: for truncated or malformed answers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,5 +106,53 @@ private:
 // A 127.0.0.1 port on which nothing listens (bound, read and released), for unreachable-service
 // cases.
 int closedPort();
+
+// A service that stalls: it accepts every connection on 127.0.0.1 and then neither reads nor
+// answers, so a client waits inside its request (or its TLS handshake) until it gives up.
+//
+//   tavtest::StalledServer stalled;
+//   tavtest::ScopedEnv host("TAV_SB_HOST", stalled.hostPort());
+//   ... send_query("POST", stalled.url("/"), "", status) ... stalled.acceptedCount()
+//
+// release() (also run by the destructor) closes the held connections and the port, which ends a
+// client still waiting on them: a test of a limit that is missing then fails instead of hanging.
+class StalledServer {
+public:
+    StalledServer();
+    ~StalledServer();
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
+
+    int port() const { return _port; }
+    std::string hostPort() const;                            // "127.0.0.1:<port>"
+    std::string url(const std::string& target = "/") const;  // "http://127.0.0.1:<port>" + target
+    size_t acceptedCount() const;
+    void release();
+
+    // Runs `call` on a thread of its own: true when it returns within `limit`. Otherwise the server
+    // is released so that the call ends, and the result is false once it has.
+    template <typename F>
+    bool finishesWithin(std::chrono::milliseconds limit, F call)
+    {
+        std::future<void> done = std::async(std::launch::async, std::move(call));
+        const bool inTime = done.wait_for(limit) == std::future_status::ready;
+        if (!inTime) {
+            release();
+        }
+        done.get();
+        return inTime;
+    }
+
+private:
+    void run();
+
+    int _listener = -1;
+    int _wake[2] = {-1, -1};
+    int _port = 0;
+    mutable std::mutex _mutex;
+    std::vector<int> _held;
+    size_t _accepted = 0;
+    std::thread _thread;
+};
 
 }  // namespace tavtest

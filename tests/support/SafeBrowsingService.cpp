@@ -154,6 +154,15 @@ void SafeBrowsingService::setRedirectHook(std::function<void(const std::string&)
     _redirectHook = std::move(hook);
 }
 
+void SafeBrowsingService::setErrorAnswer(const std::string& path, int status, const std::string& body)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (status == 0)
+        _errorAnswers.erase(path);
+    else
+        _errorAnswers[path] = {status, body};
+}
+
 size_t SafeBrowsingService::downloadCount() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -232,12 +241,25 @@ HttpResponse textResponse(const std::string& body)
 
 }  // namespace
 
+HttpResponse SafeBrowsingService::answer(const std::string& path, HttpResponse modelAnswer)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _errorAnswers.find(path);
+    if (it == _errorAnswers.end())
+        return modelAnswer;
+    HttpResponse error;
+    error.status = it->second.first;
+    error.headers = {{"Content-Type", "text/html"}};
+    error.body = it->second.second;
+    return error;
+}
+
 HttpResponse SafeBrowsingService::handleHttp(const HttpRequest& request)
 {
     if (request.path == "/safebrowsing/downloads")
-        return textResponse(downloadAnswer(request.body));
+        return answer(request.path, textResponse(downloadAnswer(request.body)));
     if (request.path == "/safebrowsing/gethash")
-        return textResponse(gethashAnswer(request.body));
+        return answer(request.path, textResponse(gethashAnswer(request.body)));
     if (request.path.compare(0, 4, "/rd/") == 0) {
         std::function<void(const std::string&)> hook;
         std::function<std::string(const std::string&)> raw;
@@ -351,14 +373,18 @@ std::string SafeBrowsingService::gethashAnswer(const std::string& body)
 
 HttpResponse SafeBrowsingService::handleLookup(const HttpRequest& request)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _lookupBodies.push_back(request.body);
-    if (request.path != "/safebrowsing/api/lookup")
-        return textResponse("");
-    size_t lf = request.body.find('\n');
-    std::string url = lf == std::string::npos ? "" : request.body.substr(lf + 1);
-    auto it = _lookupListed.find(url);
-    return textResponse(it == _lookupListed.end() ? "" : it->second);
+    HttpResponse model;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _lookupBodies.push_back(request.body);
+        if (request.path != "/safebrowsing/api/lookup")
+            return textResponse("");
+        size_t lf = request.body.find('\n');
+        std::string url = lf == std::string::npos ? "" : request.body.substr(lf + 1);
+        auto it = _lookupListed.find(url);
+        model = textResponse(it == _lookupListed.end() ? "" : it->second);
+    }
+    return answer(request.path, model);
 }
 
 }  // namespace tavtest

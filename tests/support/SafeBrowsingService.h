@@ -101,6 +101,9 @@ public:
     void setGethashAnswer(std::function<std::string(const std::string& body)> answer);
     // Called before a redirect is answered (may block, to hold the client inside a transfer).
     void setRedirectHook(std::function<void(const std::string& list)> hook);
+    // An HTTP error answer: requests to `path` ("/safebrowsing/gethash", "/safebrowsing/api/lookup",
+    // ...) are recorded as usual and answered with this status and body; status 0 restores the model.
+    void setErrorAnswer(const std::string& path, int status, const std::string& body);
 
     size_t downloadCount() const;
     size_t redirectCount() const;
@@ -122,6 +125,7 @@ private:
     };
 
     HttpResponse handleHttp(const HttpRequest& request);
+    HttpResponse answer(const std::string& path, HttpResponse modelAnswer);
     HttpResponse handleLookup(const HttpRequest& request);
     std::string downloadAnswer(const std::string& body);
     std::string redirectData(const std::string& list, const std::set<std::string>& held);
@@ -136,6 +140,7 @@ private:
     unsigned int _redirectSeq = 0;
     std::function<std::string(const std::string&)> _downloadAnswer, _redirectData, _gethashAnswer;
     std::function<void(const std::string&)> _redirectHook;
+    std::map<std::string, std::pair<int, std::string>> _errorAnswers;  // path -> status, body
     std::vector<std::string> _downloadBodies, _gethashBodies, _lookupBodies;
     size_t _redirects = 0;
 

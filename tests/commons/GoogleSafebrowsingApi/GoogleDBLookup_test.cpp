@@ -385,6 +385,42 @@ TEST_F(ConfirmationTest, LookupApiAndTheLazyCheck)
     EXPECT_FALSE(GoogleDB::lookupFraudURL("http://evil.example/bad.html"));
 }
 
+// An HTTP error answer is no answer, whatever its body holds.
+TEST_F(ConfirmationTest, ErrorAnswersAreNoAnswer)
+{
+    sb.setLookupListed("http://evil.example/bad.html");
+    struct Case {
+        int status;
+        std::string body;
+    } cases[] = {
+        {403, "403 Forbidden: API key not valid"},
+        {503, "<html><body>Service Unavailable: quota exceeded</body></html>"},
+    };
+    for (const Case& c : cases) {
+        sb.setErrorAnswer("/safebrowsing/api/lookup", c.status, c.body);
+        const size_t asked = sb.lookupCount();
+        EXPECT_FALSE(GoogleDB::lookupFraudURL("http://clean.example/")) << c.status;
+        EXPECT_FALSE(GoogleDB::lookupFraudURL("http://evil.example/bad.html")) << c.status;
+        EXPECT_EQ(sb.lookupCount(), asked + 2) << c.status;
+    }
+    sb.setErrorAnswer("/safebrowsing/api/lookup", 0, "");
+    EXPECT_TRUE(GoogleDB::lookupFraudURL("http://evil.example/bad.html"));
+
+    // A full-hash request answered 503, even with a body that reads as a confirming entry, stores
+    // nothing and confirms nothing; the next lookup asks again.
+    list(kMalware, 1, "evil.example/", "evil.example/bad.html");
+    sb.setErrorAnswer("/safebrowsing/gethash", 503, fullHashEntry(kMalware, 1, fullHashOf("evil.example/bad.html")));
+    EXPECT_EQ(gdb.isFraudURL("http://evil.example/bad.html", true, &outUrl, &outList), 0);
+    EXPECT_EQ(outUrl, "before");
+    EXPECT_EQ(outList, "before");
+    EXPECT_EQ(sb.gethashCount(), 1u);
+    EXPECT_TRUE(gdb.getFullHashes(kMalware, 1).empty());
+    sb.setErrorAnswer("/safebrowsing/gethash", 0, "");
+    sb.addFullHash(kMalware, 1, fullHashOf("evil.example/bad.html"));
+    EXPECT_EQ(gdb.isFraudURL("http://evil.example/bad.html", true), 1);
+    EXPECT_EQ(sb.gethashCount(), 2u);
+}
+
 TEST(FullHashAnswer, Reader)
 {
     struct Case {

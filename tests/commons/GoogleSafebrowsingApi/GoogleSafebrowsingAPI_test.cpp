@@ -1,6 +1,7 @@
 #include "GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
 
 #include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "support/HttpServer.h"
 #include "support/SafeBrowsingService.h"
 #include "support/TestSupport.h"
 
@@ -175,6 +176,30 @@ TEST(GoogleSafebrowsingAPI, StopFlagSetBeforeTheLoopStarts)
     auto start = Clock::now();
     EXPECT_EQ(Impl::update_thread(api.impl()), nullptr);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));  // no pause, no turn
+}
+
+// A server that accepts and never answers holds a request only for the limit: a host that sets
+// the stop flag while the loop waits on it gets its thread back within the limit and one turn.
+TEST(GoogleSafebrowsingAPI, StopAndJoinWhileTheServerStalls)
+{
+    tavtest::TempDir dir;
+    tavtest::ScopedEnv dbDir("TAV_DB_DIR", dir.path());
+    tavtest::StalledServer stalled;
+    tavtest::ScopedEnv host("TAV_SB_HOST", stalled.hostPort());
+    tavtest::ScopedEnv limit("TAV_HTTP_TIMEOUT", "1");
+    GoogleSafebrowsingAPI api;
+    sqlite3_exec(api.impl()->_lookupDb->handle(), "INSERT INTO config (name, value) VALUES ('force_update', '1');",
+                 nullptr, nullptr, nullptr);
+    UpdateLoop loop(api);
+    ASSERT_TRUE(waitFor([&] { return stalled.acceptedCount() >= 1; }, std::chrono::seconds(20)));
+
+    // At most one whole turn: its 3-second pause and the two lists' requests, each given up after
+    // the limit (1 s) plus at most libcurl's five-second speed window. Then room.
+    const int request = 1 + 6;
+    void* result = reinterpret_cast<void*>(1);
+    EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(3 + 2 * request + 5), [&] { result = loop.stop(); }));
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(stalled.acceptedCount(), 2u);  // one request per list, no further turn
 }
 
 TEST(GoogleSafebrowsingAPI, LoopLogsErrorsAndGoesOn)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -28,11 +30,25 @@ public:
     }
     size_t requestCount() const { return _server.requestCount(); }
     std::vector<HttpRequest> requests() const { return _server.requests(); }
+    // Every request answered with this HTTP error status and body (status 0: listed or 204 again).
+    void setOutage(int status, const std::string& body)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _outage = {status, body};
+    }
 
 private:
     HttpResponse answer(const HttpRequest& request)
     {
         HttpResponse response;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_outage.first != 0) {
+                response.status = _outage.first;
+                response.body = _outage.second;
+                return response;
+            }
+        }
         const std::string url = request.body.substr(request.body.find('\n') + 1);
         if (std::find(_listed.begin(), _listed.end(), url) != _listed.end()) {
             response.body = "malware";
@@ -43,6 +59,8 @@ private:
     }
 
     std::vector<std::string> _listed;
+    std::mutex _mutex;
+    std::pair<int, std::string> _outage{0, ""};
     tavtest::HttpServer _server;
     ScopedEnv _host;
     ScopedEnv _bundle;
@@ -95,6 +113,14 @@ TEST_F(LazyV2, UnparsableUrlIsNotListedWithoutASearch)
     EXPECT_FALSE(checker.isLazyFraudURL("http://www.evil.example:x/"));
     EXPECT_EQ(api.requestCount(), 0u);
     EXPECT_TRUE(checker._urlCache.empty());
+}
+
+TEST_F(LazyV2, LookupApiOutageIsNotListed)
+{
+    api.setOutage(503, "<html>503 Service Unavailable</html>");
+    EXPECT_FALSE(checker.isLazyFraudURL("http://www.evil.example/login.php"));
+    EXPECT_FALSE(checker.isLazyFraudURL("http://clean.example/"));
+    EXPECT_EQ(api.requestCount(), 2u);
 }
 
 TEST_F(LazyV2, UnreachableLookupApiIsNotListedAndCached)
