@@ -2,6 +2,7 @@
 
 #include "Settings.h"
 
+#include <chrono>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,34 @@ void restrictToHttp(CURL* curl)
 #else
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
+}
+
+// Gives up a transfer that has moved no byte, either way, for the limit. libcurl's own low-speed
+// check averages over its last five seconds, sent bytes included, so a server that stalls right
+// after the request went out would hold the caller that much longer than the limit.
+struct StallWatch {
+    std::chrono::steady_clock::duration limit;
+    std::chrono::steady_clock::time_point lastMove;
+    curl_off_t down;
+    curl_off_t up;
+    bool stalled;
+};
+
+int watchForStall(void* data, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    StallWatch& watch = *static_cast<StallWatch*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (down != watch.down || up != watch.up) {
+        watch.down = down;
+        watch.up = up;
+        watch.lastMove = now;
+        return 0;
+    }
+    if (now - watch.lastMove >= watch.limit) {
+        watch.stalled = true;
+        return 1;  // aborts the transfer
+    }
+    return 0;
 }
 
 }  // namespace
@@ -70,10 +99,16 @@ std::string send_query(std::string method, std::string url, std::string body, in
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, limit);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, limit);
+    StallWatch watch{std::chrono::seconds(limit), std::chrono::steady_clock::now(), 0, 0, false};
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &watchForStall);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(curl.get());
     long http = 0;
-    if (code != CURLE_OK) {
+    if (code == CURLE_ABORTED_BY_CALLBACK && watch.stalled) {
+        status = static_cast<int>(CURLE_OPERATION_TIMEDOUT);
+    } else if (code != CURLE_OK) {
         status = static_cast<int>(code);
     } else if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &http) == CURLE_OK &&
                (http < 200 || http >= 300)) {

@@ -10,10 +10,8 @@
 // HTTP status, and the body is still returned. A failed transfer gives libcurl's non-zero result
 // code (all below 100), raises nothing and returns the bytes that arrived. Connecting (TLS
 // included) may last tav::settings::httpTimeout() seconds, and a transfer that moves less than
-// one byte per second over that many seconds is given up; either fails with
-// CURLE_OPERATION_TIMEDOUT. libcurl averages the speed over its last five seconds, sent bytes
-// included, so a server that stalls right after the request body went out is given up to about
-// six seconds later than the limit. Only "http" and "https" URLs are fetched.
+// one byte per second over that many seconds (no byte sent or received for the limit) is given
+// up; either fails with CURLE_OPERATION_TIMEDOUT. Only "http" and "https" URLs are fetched.
 // HTTPS peers are verified (certificate and host name) against tav::settings::caBundle(), or
 // libcurl's default bundle when that is empty.
 // Throws std::logic_error "send_query(): unsupported method" for any method but "POST", and

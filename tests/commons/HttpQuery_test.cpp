@@ -135,8 +135,8 @@ TEST(SendQueryTest, StalledServerTimesOut)
         const size_t accepted = stalled.acceptedCount();
         int status = 0;
         std::string body = "unset";
-        // The limit, libcurl's five-second speed window (the body counts in it), and room.
-        EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(1 + 6 + 5),
+        // The limit, and room.
+        EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(1 + 4),
                                            [&] { body = send_query("POST", url, "goog-malware-shavar;\n", status); }))
             << url;
         EXPECT_EQ(status, CURLE_OPERATION_TIMEDOUT) << url;

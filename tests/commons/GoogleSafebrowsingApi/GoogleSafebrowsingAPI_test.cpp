@@ -194,8 +194,8 @@ TEST(GoogleSafebrowsingAPI, StopAndJoinWhileTheServerStalls)
     ASSERT_TRUE(waitFor([&] { return stalled.acceptedCount() >= 1; }, std::chrono::seconds(20)));
 
     // At most one whole turn: its 3-second pause and the two lists' requests, each given up after
-    // the limit (1 s) plus at most libcurl's five-second speed window. Then room.
-    const int request = 1 + 6;
+    // the limit (1 s). Then room.
+    const int request = 1;
     void* result = reinterpret_cast<void*>(1);
     EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(3 + 2 * request + 5), [&] { result = loop.stop(); }));
     EXPECT_EQ(result, nullptr);
