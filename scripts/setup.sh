@@ -19,7 +19,7 @@ PACKAGES=(
   libjavascriptcoregtk-4.1-dev
   libboost-dev libboost-system-dev libboost-chrono-dev libboost-thread-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

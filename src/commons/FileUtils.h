@@ -19,6 +19,7 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
+    // Public with no accessors on purpose: the rule database reads _path directly.
     bool _removeOnDestroy;
     std::string _path;
     int _fd;

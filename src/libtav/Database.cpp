@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "NUXInterface.h"
 #include "Settings.h"
+#include "StringUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,15 +71,12 @@ void openMemoryOrThrow(sqlite3** out)
 // "?", "#" and "%" in the directory stay part of the name.
 std::string fileUri(const std::string& path, const char* query)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (unsigned char c : path) {
         if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
             uri += static_cast<char>(c);
         } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
+            uri += '%' + charToHex(static_cast<char>(c), true);
         }
     }
     return uri + "?" + query;

@@ -259,6 +259,8 @@ int GoogleDB::isFraudURL(std::string const& url, bool full, std::string* outUrl,
         // The whole host is listed: no full hash needed.
         *outList = candidates[0].list;
         const std::string& expression = candidates[0].url;
+        // Without its last byte on purpose: a whole-host expression is the host and "/", and the
+        // caller is given the host alone.
         *outUrl = expression.empty() ? expression : expression.substr(0, expression.size() - 1);
         return 1;
     }

@@ -39,6 +39,8 @@ public:
         // (before the first turn and between turns).
         static void* update_thread(void* impl);
 
+        // Public owning pointers on purpose: the host reaches the connections and sets _stopUpdate
+        // itself; the destructor deletes them.
         LocalSqliteDB* _lookupDb;
         LocalSqliteDB* _updateDb;
         GoogleDB* _lookupGoogleDb;

@@ -60,7 +60,7 @@ struct AnyRecords {
 };
 
 template <class Records>
-bool search(const Records& records, size_t count, const unsigned char* key)
+bool binarySearch(const Records& records, size_t count, const unsigned char* key)
 {
     size_t lo = 0;
     size_t hi = count - 1;
@@ -88,9 +88,9 @@ bool holdsRecord(const std::string& blob, const unsigned char* key, size_t lengt
         return false;
     }
     if (length == 4) {
-        return search(FourByteRecords{blob.data(), length}, count, key);
+        return binarySearch(FourByteRecords{blob.data(), length}, count, key);
     }
-    return search(AnyRecords{blob.data(), length}, count, key);
+    return binarySearch(AnyRecords{blob.data(), length}, count, key);
 }
 
 }  // namespace lazyblobs

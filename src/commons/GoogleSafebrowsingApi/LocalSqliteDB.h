@@ -93,7 +93,8 @@ public:
     // Opens (creating when missing) the file read-write in serialized mode and installs the busy
     // handler. Failures raise std::logic_error.
     explicit LocalSqliteDB(const std::string& path);
-    // Rolls back an open transaction, deletes every statement, closes the connection.
+    // Rolls back an open transaction, deletes every statement, closes the connection. May throw on
+    // purpose: a connection that fails to close reports it to its owner.
     virtual ~LocalSqliteDB() noexcept(false);
 
     LocalSqliteDB(const LocalSqliteDB&) = delete;
