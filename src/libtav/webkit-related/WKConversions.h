@@ -64,6 +64,15 @@ struct TextHandleConverter : native_converter_base<Handle> {
     static std::string textOf(WKURLRef u) { return ::toString(u); }
 };
 
+// The class that the state registers on id, or NULL when it registers none there.
+inline detail::class_rep* registeredClass(lua_State* L, detail::class_id id)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::class_map_tag);
+    const detail::class_map& classes = *static_cast<detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return classes.get(id);
+}
+
 // A script object's handle, kept inside the script object itself (no allocation of its own when
 // it fits the object's buffer). Handle classes have no bases, so only their own class is asked for.
 template <typename Handle>
@@ -93,10 +102,7 @@ struct HandleConverter : detail::value_converter {
             lua_pushnil(L);
             return;
         }
-        lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::class_map_tag);
-        const detail::class_map& classes = *static_cast<detail::class_map*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        detail::class_rep* cls = classes.get(detail::registered_class<Handle>::id);
+        detail::class_rep* cls = registeredClass(L, detail::registered_class<Handle>::id);
         // On failure the handle is destroyed with x and its reference dropped.
         if (!cls)
             throw std::runtime_error("Trying to use unregistered class");
