@@ -3,7 +3,7 @@
 // registerJavaScriptCoreApi installs the script classes JSString, JSGlobalContext, JSObject and
 // JSValue into a Lua state. Each bound function is one adapter below, named after the engine
 // function it calls. Handles are borrowed for the call; result handles are built with the context
-// of the call, so every value and object a script holds stays alive (see JSHandles.h) and every
+// of the call, so every value and object a script holds stays alive (see RetainPtr.h) and every
 // string a script holds owns exactly one reference. Exception out-parameters get NULL: a
 // JavaScript exception inside a call is discarded and the engine's fallback result is returned.
 #pragma once
@@ -13,7 +13,8 @@
 #include <cstddef>
 #include <string>
 
-#include "webkit-related/RetainPtr.h"
+// The converters of the handle types below, for every unit that pushes them into a state.
+#include "webkit-related/WKConversions.h"
 
 struct lua_State;
 

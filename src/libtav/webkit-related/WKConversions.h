@@ -114,6 +114,18 @@ struct HandleConverter : detail::value_converter {
     }
 };
 
+// Script objects for value and object handles: nil for NULL; otherwise the state's live script
+// object of that value and class when there is one (values are immutable, so nobody can tell),
+// which spares a rule reading the same property over and over the making and collecting of a
+// script object each time; otherwise a new object owning the handle, which fails when the state
+// has no such class. Kind 0 is for values, 1 for objects. Defined in the library (JSHandles.cpp).
+template <typename Handle, int Kind>
+struct JSValueHandleConverter : detail::value_converter {
+    using detail::value_converter::apply;
+
+    void apply(lua_State* L, Handle x);
+};
+
 // 64-bit unsigned parameters (render-tree sizes, paint counters). The binding runtime would convert
 // the Lua number with a bare cast from double, which is undefined for a negative number, NaN, or
 // 2^64 and beyond, and rule scripts choose the number. Such a number matches no overload, so the
@@ -164,6 +176,13 @@ template <>
 struct default_converter<WebKit::WKRetainPtr<WKURLRef> const> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKURLRef> const&> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
+
+template <>
+struct default_converter<WebKit::WKRetainPtr<JSValueRef>>
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSValueRef>, 0> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<JSObjectRef>>
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSObjectRef>, 1> {};
 
 template <typename T>
 struct default_converter<WebKit::WKRetainPtr<T>> : tav_detail::HandleConverter<WebKit::WKRetainPtr<T>> {};
