@@ -235,12 +235,12 @@ using JSAdapter = JSCall<F, f, Adopt, typename JSParameters<F>::Adapted>;
 
 // Row lists. Each bound class has one list, TABLE(M, C, WM, WC), whose rows Kind(Prefix, Name) each
 // stand for one adapter, WrappedForLuabind::Prefix##Name calling the C function of that name, and
-// one script function, Name with its first letter lower-cased. M rows are methods (obj:name()), C
-// rows class functions (Class.name()), both with adapters made from the C declaration; WM and WC
-// rows are methods and class functions whose adapter is written out beside the list. A unit lists
-// its classes as X(Class, Handle, TABLE): the script class, the handle type that is its
-// registration key, and its row list, in the order they are registered. RowRegistration.h turns a
-// unit's class list into its registration.
+// one script function, Name with its first letter lower-cased (one exception: scriptName in
+// RowRegistration.h). M rows are methods (obj:name()), C rows class functions (Class.name()), both
+// with adapters made from the C declaration; WM and WC rows are methods and class functions whose
+// adapter is written out beside the list. A unit lists its classes as X(Class, Handle, TABLE): the
+// script class, the handle type that is its registration key, and its row list, in the order they
+// are registered. RowRegistration.h turns a unit's class list into its registration.
 #define TAV_ROW_NONE(Prefix, Name)
 #define TAV_WK_ROW_ADAPTER(Prefix, Name) TAV_WK_ADAPTER(Prefix##Name)
 #define TAV_JS_ROW_ADAPTER(Prefix, Name) TAV_JS_ADAPTER(Prefix##Name)
