@@ -23,26 +23,34 @@
 
 namespace standin {
 
+// The object types in the order of their type identifiers, which start at 1. Each is named "WK"
+// followed by its entry; the enumeration and the name table are both made from this list.
+#define STANDIN_TYPES(X) \
+    X(String) \
+    X(URL) \
+    X(UInt64) \
+    X(Array) \
+    X(Error) \
+    X(URLRequest) \
+    X(URLResponse) \
+    X(BundleBackForwardList) \
+    X(BundleBackForwardListItem) \
+    X(BundleDOMWindowExtension) \
+    X(BundleFrame) \
+    X(BundleHitTestResult) \
+    X(BundleInspector) \
+    X(BundleNavigationAction) \
+    X(BundleNodeHandle) \
+    X(BundlePageGroup) \
+    X(BundlePage) \
+    X(BundleRangeHandle) \
+    X(BundleScriptWorld)
+
 enum class Type : WKTypeID {
-    String = 1,
-    URL,
-    UInt64,
-    Array,
-    Error,
-    URLRequest,
-    URLResponse,
-    BundleBackForwardList,
-    BundleBackForwardListItem,
-    BundleDOMWindowExtension,
-    BundleFrame,
-    BundleHitTestResult,
-    BundleInspector,
-    BundleNavigationAction,
-    BundleNodeHandle,
-    BundlePageGroup,
-    BundlePage,
-    BundleRangeHandle,
-    BundleScriptWorld,
+    Unknown_,  // not a type: identifier 0
+#define STANDIN_TYPE_ENUMERATOR(name) name,
+    STANDIN_TYPES(STANDIN_TYPE_ENUMERATOR)
+#undef STANDIN_TYPE_ENUMERATOR
     Count_  // not a type
 };
 

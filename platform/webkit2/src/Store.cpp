@@ -72,11 +72,11 @@ std::string quoted(const std::string& text)
 const char* typeName(Type type)
 {
     static const char* const names[] = {
-        "?", "WKString", "WKURL", "WKUInt64", "WKArray", "WKError", "WKURLRequest", "WKURLResponse",
-        "WKBundleBackForwardList", "WKBundleBackForwardListItem", "WKBundleDOMWindowExtension",
-        "WKBundleFrame", "WKBundleHitTestResult", "WKBundleInspector", "WKBundleNavigationAction",
-        "WKBundleNodeHandle", "WKBundlePageGroup", "WKBundlePage", "WKBundleRangeHandle",
-        "WKBundleScriptWorld"};
+        "?",
+#define STANDIN_TYPE_NAME(name) "WK" #name,
+        STANDIN_TYPES(STANDIN_TYPE_NAME)
+#undef STANDIN_TYPE_NAME
+    };
     static_assert(sizeof names / sizeof *names == static_cast<std::size_t>(Type::Count_), "a name per type");
     auto i = static_cast<std::size_t>(type);
     return i < static_cast<std::size_t>(Type::Count_) ? names[i] : "?";

@@ -1,15 +1,14 @@
 #include "webkit-related/ClassTable.h"
 
+#include "webkit-related/WKConversions.h"
+
 #include <luabind/lua_include.hpp>
 
 namespace WrappedForLuabind {
 
 void shareMethodsWithClassTable(lua_State* L, luabind::detail::class_id id)
 {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
-    const auto& classes = *static_cast<luabind::detail::class_map*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    luabind::detail::class_rep* crep = classes.get(id);
+    luabind::detail::class_rep* crep = luabind::tav_detail::registeredClass(L, id);
     if (!crep)
         return;
     crep->get_default_table(L);  // class functions

@@ -1,10 +1,42 @@
-#include "JSHandles.h"
+// The workings of the handles over JavaScript values and objects (declared in RetainPtr.h) and of
+// their converters (declared in WKConversions.h): the keep-alives the handles share and the
+// script-object cache of each state.
+#include "webkit-related/WKConversions.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
 namespace WebKit {
+
+// One value protected once and its global context retained once, shared by reference count by
+// every handle of the value in the process.
+class JSValueKeepAlive {
+public:
+    // The keep-alive of `value` with one more share: the one already held if any, else a new one;
+    // nullptr for a value that the collector never frees. Throws std::invalid_argument for a
+    // value without a context.
+    static JSValueKeepAlive* acquire(JSContextRef context, bool contextIsGlobal, JSValueRef value);
+
+    JSValueRef value() const noexcept { return m_value; }
+    // Only for a holder of a share, so the count is never 0 here.
+    void ref() noexcept { m_count.fetch_add(1, std::memory_order_relaxed); }
+    void deref() noexcept
+    {
+        if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            destroy();
+    }
+
+private:
+    JSValueKeepAlive(JSGlobalContextRef context, JSValueRef value) noexcept;
+    void destroy() noexcept;
+
+    JSGlobalContextRef m_context;
+    JSValueRef m_value;
+    std::atomic<unsigned> m_count;
+};
 
 namespace {
 
@@ -83,6 +115,32 @@ void JSValueKeepAlive::destroy() noexcept
     delete this;
 }
 
+void JSValueHandleContext::keepAlive(JSValueRef value) const
+{
+    if (m_keepAlive && m_keepAlive->value() == value)
+        return;
+    JSValueKeepAlive* fresh = JSValueKeepAlive::acquire(context, m_global, value);
+    if (m_keepAlive)
+        m_keepAlive->deref();
+    m_keepAlive = fresh;
+}
+
+void JSValueHandleContext::share(JSValueKeepAlive* keepAlive) noexcept
+{
+    keepAlive->ref();
+}
+
+void JSValueHandleContext::unshare(JSValueKeepAlive* keepAlive) noexcept
+{
+    keepAlive->deref();
+}
+
+namespace {
+
+// A state pushes one script object per value and class: pushing a value that already has a live
+// script object pushes that object again. Kind 0 is the cache of values, 1 that of objects.
+// pushCachedJSValueObject pushes the live script object of `value` and returns true, or pushes
+// nothing and returns false; rememberJSValueObject records the object on top of the stack.
 bool pushCachedJSValueObject(lua_State* L, int kind, JSValueRef value)
 {
     lua_pushlightuserdata(L, const_cast<char*>(&cacheKeys[kind]));
@@ -123,4 +181,29 @@ void rememberJSValueObject(lua_State* L, int kind, JSValueRef value)
     lua_pop(L, 1);
 }
 
+}  // namespace
+
 }  // namespace WebKit
+
+namespace luabind {
+namespace tav_detail {
+
+template <typename Handle, int Kind>
+void JSValueHandleConverter<Handle, Kind>::apply(lua_State* L, Handle x)
+{
+    if (!x) {
+        lua_pushnil(L);
+        return;
+    }
+    JSValueRef value = x.get();
+    if (WebKit::pushCachedJSValueObject(L, Kind, value))
+        return;
+    detail::make_instance(L, std::unique_ptr<Handle>(new Handle(std::move(x))));
+    WebKit::rememberJSValueObject(L, Kind, value);
+}
+
+template struct JSValueHandleConverter<WebKit::WKRetainPtr<JSValueRef>, 0>;
+template struct JSValueHandleConverter<WebKit::WKRetainPtr<JSObjectRef>, 1>;
+
+}  // namespace tav_detail
+}  // namespace luabind

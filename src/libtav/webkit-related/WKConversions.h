@@ -64,6 +64,15 @@ struct TextHandleConverter : native_converter_base<Handle> {
     static std::string textOf(WKURLRef u) { return ::toString(u); }
 };
 
+// The class that the state registers on id, or NULL when it registers none there.
+inline detail::class_rep* registeredClass(lua_State* L, detail::class_id id)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::class_map_tag);
+    const detail::class_map& classes = *static_cast<detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return classes.get(id);
+}
+
 // A script object's handle, kept inside the script object itself (no allocation of its own when
 // it fits the object's buffer). Handle classes have no bases, so only their own class is asked for.
 template <typename Handle>
@@ -93,10 +102,7 @@ struct HandleConverter : detail::value_converter {
             lua_pushnil(L);
             return;
         }
-        lua_rawgetp(L, LUA_REGISTRYINDEX, &detail::class_map_tag);
-        const detail::class_map& classes = *static_cast<detail::class_map*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        detail::class_rep* cls = classes.get(detail::registered_class<Handle>::id);
+        detail::class_rep* cls = registeredClass(L, detail::registered_class<Handle>::id);
         // On failure the handle is destroyed with x and its reference dropped.
         if (!cls)
             throw std::runtime_error("Trying to use unregistered class");
@@ -106,6 +112,18 @@ struct HandleConverter : detail::value_converter {
         void* storage = instance->allocate(sizeof(Holder));
         instance->set_instance(new (storage) Holder(std::move(x)));
     }
+};
+
+// Script objects for value and object handles: nil for NULL; otherwise the state's live script
+// object of that value and class when there is one (values are immutable, so nobody can tell),
+// which spares a rule reading the same property over and over the making and collecting of a
+// script object each time; otherwise a new object owning the handle, which fails when the state
+// has no such class. Kind 0 is for values, 1 for objects. Defined in the library (JSHandles.cpp).
+template <typename Handle, int Kind>
+struct JSValueHandleConverter : detail::value_converter {
+    using detail::value_converter::apply;
+
+    void apply(lua_State* L, Handle x);
 };
 
 // 64-bit unsigned parameters (render-tree sizes, paint counters). The binding runtime would convert
@@ -158,6 +176,13 @@ template <>
 struct default_converter<WebKit::WKRetainPtr<WKURLRef> const> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKURLRef> const&> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
+
+template <>
+struct default_converter<WebKit::WKRetainPtr<JSValueRef>>
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSValueRef>, 0> {};
+template <>
+struct default_converter<WebKit::WKRetainPtr<JSObjectRef>>
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSObjectRef>, 1> {};
 
 template <typename T>
 struct default_converter<WebKit::WKRetainPtr<T>> : tav_detail::HandleConverter<WebKit::WKRetainPtr<T>> {};

@@ -6,9 +6,10 @@
 // table below. Each row is one adapter in WrappedForLuabind named after the WebKit2 function it
 // calls (WrappedForLuabind::WKBundleFrameCopyURL) and one script function, named after the
 // function without its class, first letter lower-cased (copyURL of WKBundleFrame): M rows are
-// methods (obj:name()), C rows class functions (Class.name()), W rows methods whose adapter is
-// written out below. The functions that take or return arrays, requests, contexts, objects or
-// values need registerWebkit2SharedApi and registerJavaScriptCoreApi on the same state.
+// methods (obj:name()), C rows class functions (Class.name()), WM rows methods whose adapter is
+// written out below (the row lists are described in WKAdapters.h). The functions that take or
+// return arrays, requests, contexts, objects or values need registerWebkit2SharedApi and
+// registerJavaScriptCoreApi on the same state.
 #pragma once
 
 #include "webkit-related/WKAdapters.h"
@@ -19,14 +20,14 @@ struct lua_State;
 
 void registerWebkit2InjectedBundleApi(lua_State* L);
 
-#define TAV_WK_BUNDLE_BACK_FORWARD_LIST(M, C, W) \
+#define TAV_WK_BUNDLE_BACK_FORWARD_LIST(M, C, WM, WC) \
     M(WKBundleBackForwardList, CopyItemAtIndex) \
     M(WKBundleBackForwardList, GetBackListCount) \
     M(WKBundleBackForwardList, GetForwardListCount) \
     M(WKBundleBackForwardList, Clear) \
     C(WKBundleBackForwardList, GetTypeID)
 
-#define TAV_WK_BUNDLE_BACK_FORWARD_LIST_ITEM(M, C, W) \
+#define TAV_WK_BUNDLE_BACK_FORWARD_LIST_ITEM(M, C, WM, WC) \
     M(WKBundleBackForwardListItem, IsSame) \
     M(WKBundleBackForwardListItem, CopyOriginalURL) \
     M(WKBundleBackForwardListItem, CopyURL) \
@@ -38,13 +39,13 @@ void registerWebkit2InjectedBundleApi(lua_State* L);
     M(WKBundleBackForwardListItem, CopyChildren) \
     C(WKBundleBackForwardListItem, GetTypeID)
 
-#define TAV_WK_BUNDLE_DOM_WINDOW_EXTENSION(M, C, W) \
+#define TAV_WK_BUNDLE_DOM_WINDOW_EXTENSION(M, C, WM, WC) \
     M(WKBundleDOMWindowExtension, GetFrame) \
     M(WKBundleDOMWindowExtension, GetScriptWorld) \
     C(WKBundleDOMWindowExtension, GetTypeID) \
     C(WKBundleDOMWindowExtension, Create)
 
-#define TAV_WK_BUNDLE_FRAME(M, C, W) \
+#define TAV_WK_BUNDLE_FRAME(M, C, WM, WC) \
     M(WKBundleFrame, IsMainFrame) \
     M(WKBundleFrame, GetParentFrame) \
     M(WKBundleFrame, CopyChildFrames) \
@@ -54,8 +55,8 @@ void registerWebkit2InjectedBundleApi(lua_State* L);
     M(WKBundleFrame, GetFrameLoadState) \
     M(WKBundleFrame, GetJavaScriptContext) \
     M(WKBundleFrame, GetJavaScriptContextForWorld) \
-    W(WKBundleFrame, GetJavaScriptWrapperForNodeForWorld) \
-    W(WKBundleFrame, GetJavaScriptWrapperForRangeForWorld) \
+    WM(WKBundleFrame, GetJavaScriptWrapperForNodeForWorld) \
+    WM(WKBundleFrame, GetJavaScriptWrapperForRangeForWorld) \
     M(WKBundleFrame, GetPage) \
     M(WKBundleFrame, AllowsFollowingLink) \
     M(WKBundleFrame, HasHorizontalScrollbar) \
@@ -76,7 +77,7 @@ void registerWebkit2InjectedBundleApi(lua_State* L);
     C(WKBundleFrame, GetTypeID) \
     C(WKBundleFrame, ForJavaScriptContext)
 
-#define TAV_WK_BUNDLE_HIT_TEST_RESULT(M, C, W) \
+#define TAV_WK_BUNDLE_HIT_TEST_RESULT(M, C, WM, WC) \
     M(WKBundleHitTestResult, CopyNodeHandle) \
     M(WKBundleHitTestResult, GetFrame) \
     M(WKBundleHitTestResult, GetTargetFrame) \
@@ -89,14 +90,14 @@ void registerWebkit2InjectedBundleApi(lua_State* L);
     M(WKBundleHitTestResult, CopyLinkTitle) \
     C(WKBundleHitTestResult, GetTypeID)
 
-#define TAV_WK_BUNDLE_INSPECTOR(M, C, W) \
+#define TAV_WK_BUNDLE_INSPECTOR(M, C, WM, WC) \
     M(WKBundleInspector, Show) \
     M(WKBundleInspector, Close) \
     M(WKBundleInspector, EvaluateScriptForTest) \
     M(WKBundleInspector, SetPageProfilingEnabled) \
     C(WKBundleInspector, GetTypeID)
 
-#define TAV_WK_BUNDLE_NAVIGATION_ACTION(M, C, W) \
+#define TAV_WK_BUNDLE_NAVIGATION_ACTION(M, C, WM, WC) \
     M(WKBundleNavigationAction, GetNavigationType) \
     M(WKBundleNavigationAction, GetEventModifiers) \
     M(WKBundleNavigationAction, GetEventMouseButton) \
@@ -104,7 +105,7 @@ void registerWebkit2InjectedBundleApi(lua_State* L);
     M(WKBundleNavigationAction, CopyFormElement) \
     C(WKBundleNavigationAction, GetTypeID)
 
-#define TAV_WK_BUNDLE_NODE_HANDLE(M, C, W) \
+#define TAV_WK_BUNDLE_NODE_HANDLE(M, C, WM, WC) \
     M(WKBundleNodeHandle, CopyDocument) \
     M(WKBundleNodeHandle, SetHTMLInputElementValueForUser) \
     M(WKBundleNodeHandle, GetHTMLInputElementAutofilled) \
@@ -118,11 +119,11 @@ void registerWebkit2InjectedBundleApi(lua_State* L);
     C(WKBundleNodeHandle, GetTypeID) \
     C(WKBundleNodeHandle, Create)
 
-#define TAV_WK_BUNDLE_PAGE_GROUP(M, C, W) \
+#define TAV_WK_BUNDLE_PAGE_GROUP(M, C, WM, WC) \
     M(WKBundlePageGroup, CopyIdentifier) \
     C(WKBundlePageGroup, GetTypeID)
 
-#define TAV_WK_BUNDLE_PAGE(M, C, W) \
+#define TAV_WK_BUNDLE_PAGE(M, C, WM, WC) \
     M(WKBundlePage, WillEnterFullScreen) \
     M(WKBundlePage, DidEnterFullScreen) \
     M(WKBundlePage, WillExitFullScreen) \
@@ -163,40 +164,34 @@ void registerWebkit2InjectedBundleApi(lua_State* L);
     C(WKBundlePage, GetTypeID) \
     C(WKBundlePage, CanHandleRequest)
 
-#define TAV_WK_BUNDLE_RANGE_HANDLE(M, C, W) \
+#define TAV_WK_BUNDLE_RANGE_HANDLE(M, C, WM, WC) \
     C(WKBundleRangeHandle, GetTypeID) \
     C(WKBundleRangeHandle, Create)
 
-#define TAV_WK_BUNDLE_SCRIPT_WORLD(M, C, W) \
+#define TAV_WK_BUNDLE_SCRIPT_WORLD(M, C, WM, WC) \
     M(WKBundleScriptWorld, ClearWrappers) \
     C(WKBundleScriptWorld, GetTypeID) \
     C(WKBundleScriptWorld, CreateWorld) \
     C(WKBundleScriptWorld, NormalWorld)
 
-// X(Class, TABLE) for the twelve classes, in the order they are registered.
+// X(Class, Handle, TABLE) for the twelve classes, in the order they are registered.
 #define TAV_WK_BUNDLE_CLASSES(X) \
-    X(WKBundleBackForwardList, TAV_WK_BUNDLE_BACK_FORWARD_LIST) \
-    X(WKBundleBackForwardListItem, TAV_WK_BUNDLE_BACK_FORWARD_LIST_ITEM) \
-    X(WKBundleDOMWindowExtension, TAV_WK_BUNDLE_DOM_WINDOW_EXTENSION) \
-    X(WKBundleFrame, TAV_WK_BUNDLE_FRAME) \
-    X(WKBundleHitTestResult, TAV_WK_BUNDLE_HIT_TEST_RESULT) \
-    X(WKBundleInspector, TAV_WK_BUNDLE_INSPECTOR) \
-    X(WKBundleNavigationAction, TAV_WK_BUNDLE_NAVIGATION_ACTION) \
-    X(WKBundleNodeHandle, TAV_WK_BUNDLE_NODE_HANDLE) \
-    X(WKBundlePageGroup, TAV_WK_BUNDLE_PAGE_GROUP) \
-    X(WKBundlePage, TAV_WK_BUNDLE_PAGE) \
-    X(WKBundleRangeHandle, TAV_WK_BUNDLE_RANGE_HANDLE) \
-    X(WKBundleScriptWorld, TAV_WK_BUNDLE_SCRIPT_WORLD)
+    X(WKBundleBackForwardList, WebKit::WKRetainPtr<WKBundleBackForwardListRef>, TAV_WK_BUNDLE_BACK_FORWARD_LIST) \
+    X(WKBundleBackForwardListItem, WebKit::WKRetainPtr<WKBundleBackForwardListItemRef>, TAV_WK_BUNDLE_BACK_FORWARD_LIST_ITEM) \
+    X(WKBundleDOMWindowExtension, WebKit::WKRetainPtr<WKBundleDOMWindowExtensionRef>, TAV_WK_BUNDLE_DOM_WINDOW_EXTENSION) \
+    X(WKBundleFrame, WebKit::WKRetainPtr<WKBundleFrameRef>, TAV_WK_BUNDLE_FRAME) \
+    X(WKBundleHitTestResult, WebKit::WKRetainPtr<WKBundleHitTestResultRef>, TAV_WK_BUNDLE_HIT_TEST_RESULT) \
+    X(WKBundleInspector, WebKit::WKRetainPtr<WKBundleInspectorRef>, TAV_WK_BUNDLE_INSPECTOR) \
+    X(WKBundleNavigationAction, WebKit::WKRetainPtr<WKBundleNavigationActionRef>, TAV_WK_BUNDLE_NAVIGATION_ACTION) \
+    X(WKBundleNodeHandle, WebKit::WKRetainPtr<WKBundleNodeHandleRef>, TAV_WK_BUNDLE_NODE_HANDLE) \
+    X(WKBundlePageGroup, WebKit::WKRetainPtr<WKBundlePageGroupRef>, TAV_WK_BUNDLE_PAGE_GROUP) \
+    X(WKBundlePage, WebKit::WKRetainPtr<WKBundlePageRef>, TAV_WK_BUNDLE_PAGE) \
+    X(WKBundleRangeHandle, WebKit::WKRetainPtr<WKBundleRangeHandleRef>, TAV_WK_BUNDLE_RANGE_HANDLE) \
+    X(WKBundleScriptWorld, WebKit::WKRetainPtr<WKBundleScriptWorldRef>, TAV_WK_BUNDLE_SCRIPT_WORLD)
 
 namespace WrappedForLuabind {
 
-#define TAV_WK_BUNDLE_ADAPTER(Class, Name) TAV_WK_ADAPTER(Class##Name)
-#define TAV_WK_BUNDLE_WRITTEN_OUT(Class, Name)
-#define TAV_WK_BUNDLE_ADAPTERS(Class, TABLE) TABLE(TAV_WK_BUNDLE_ADAPTER, TAV_WK_BUNDLE_ADAPTER, TAV_WK_BUNDLE_WRITTEN_OUT)
-TAV_WK_BUNDLE_CLASSES(TAV_WK_BUNDLE_ADAPTERS)
-#undef TAV_WK_BUNDLE_ADAPTERS
-#undef TAV_WK_BUNDLE_WRITTEN_OUT
-#undef TAV_WK_BUNDLE_ADAPTER
+TAV_WK_BUNDLE_CLASSES(TAV_WK_CLASS_ADAPTERS)
 
 // A wrapper is a JavaScript value, which a handle keeps alive only with the context it belongs
 // to: these also ask the frame for its context in the same world and build the handle with it.

@@ -1,6 +1,6 @@
 #include "webkit-related/Webkit2SharedApi.h"
 
-#include "webkit-related/ClassTable.h"
+#include "webkit-related/RowRegistration.h"
 
 #include <cstdint>
 #include <limits>
@@ -18,54 +18,10 @@ unsigned int WKURLResponseGetExpectedContentLength(WebKit::WKRetainPtr<WKURLResp
 
 }  // namespace WrappedForLuabind
 
+static_assert(TAV_ROW_COUNT(TAV_WK_SHARED_CLASSES) == 25, "one row per shared-API function");
+
 void registerWebkit2SharedApi(lua_State* L)
 {
-    using luabind::class_;
-    using luabind::def;
-    namespace W = WrappedForLuabind;
-    using WebKit::WKRetainPtr;
-
-    luabind::module(L)[
-        class_<WKRetainPtr<WKArrayRef>>("WKArray")
-            .def("getItemAtIndex", W::WKArrayGetItemAtIndex)
-            .def("getSize", W::WKArrayGetSize)
-            .scope[
-                def("getTypeID", W::WKArrayGetTypeID)
-            ],
-        class_<WKRetainPtr<WKErrorRef>>("WKError")
-            .def("copyDomain", W::WKErrorCopyDomain)
-            .def("getErrorCode", W::WKErrorGetErrorCode)
-            .def("copyFailingURL", W::WKErrorCopyFailingURL)
-            .def("copyLocalizedDescription", W::WKErrorCopyLocalizedDescription)
-            .scope[
-                def("getTypeID", W::WKErrorGetTypeID),
-                def("copyWKErrorDomain", W::WKErrorCopyWKErrorDomain)
-            ],
-        class_<WKRetainPtr<WKURLRequestRef>>("WKURLRequest")
-            .def("copyURL", W::WKURLRequestCopyURL)
-            .def("copyFirstPartyForCookies", W::WKURLRequestCopyFirstPartyForCookies)
-            .def("copyHTTPMethod", W::WKURLRequestCopyHTTPMethod)
-            .def("copyAndChangeURL", W::WKURLRequestCopyAndChangeURL)
-            .def("copyAndSetHeader", W::WKURLRequestCopyAndSetHeader)
-            .def("getHeader", W::WKURLRequestGetHeader)
-            .scope[
-                def("getTypeID", W::WKURLRequestGetTypeID),
-                def("createWithWKURL", W::WKURLRequestCreateWithWKURL),
-                def("setDefaultTimeoutInterval", W::WKURLRequestSetDefaultTimeoutInterval)
-            ],
-        class_<WKRetainPtr<WKURLResponseRef>>("WKURLResponse")
-            .def("copyURL", W::WKURLResponseCopyURL)
-            .def("copyMIMEType", W::WKURLResponseCopyMIMEType)
-            .def("httpStatusCode", W::WKURLResponseHTTPStatusCode)
-            .def("copySuggestedFilename", W::WKURLResponseCopySuggestedFilename)
-            .def("isAttachment", W::WKURLResponseIsAttachment)
-            .def("getExpectedContentLength", &W::WKURLResponseGetExpectedContentLength)
-            .scope[
-                def("getTypeID", W::WKURLResponseGetTypeID)
-            ]
-    ];
-    W::shareMethodsWithClassTable<WKRetainPtr<WKArrayRef>>(L);
-    W::shareMethodsWithClassTable<WKRetainPtr<WKErrorRef>>(L);
-    W::shareMethodsWithClassTable<WKRetainPtr<WKURLRequestRef>>(L);
-    W::shareMethodsWithClassTable<WKRetainPtr<WKURLResponseRef>>(L);
+    TAV_ROW_REGISTER(L, TAV_WK_SHARED_CLASSES);
+    TAV_WK_SHARED_CLASSES(TAV_ROW_SHARE_METHODS)
 }
