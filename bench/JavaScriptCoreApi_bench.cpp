@@ -3,7 +3,7 @@
 // and the same run. Prints the ratio of the two. A second pair does the same for a property holding
 // an object, whose result handle has to keep the value alive.
 #include "ExecutionContext.h"
-#include "JavaScriptCoreApi.h"
+#include "libtav/JavaScriptCoreApiRows.h"
 
 #include "BenchRatio.h"
 #include "LuaLoops.h"

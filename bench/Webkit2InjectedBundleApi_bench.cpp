@@ -7,9 +7,9 @@
 #include "BenchRatio.h"
 #include "LuaLoops.h"
 #include "ExecutionContext.h"
-#include "JavaScriptCoreApi.h"
-#include "webkit-related/Webkit2InjectedBundleApi.h"
-#include "webkit-related/Webkit2SharedApi.h"
+#include "libtav/JavaScriptCoreApiRows.h"
+#include "libtav/webkit-related/Webkit2InjectedBundleApiRows.h"
+#include "libtav/webkit-related/Webkit2SharedApiRows.h"
 
 #include "StandinBundle.h"
 

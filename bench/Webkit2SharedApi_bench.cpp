@@ -2,7 +2,7 @@
 // (copy the URL, copy its string, read the UTF-8 bytes, release both) and lua_pushlstring, both
 // driven by the same Lua loop in the same state. Prints binding time / bare time.
 #include "ExecutionContext.h"
-#include "webkit-related/Webkit2SharedApi.h"
+#include "libtav/webkit-related/Webkit2SharedApiRows.h"
 
 #include "StandinControl.h"
 

@@ -3,13 +3,16 @@
 # (find_package(TAV) gives TAV::TAV) and tav.pc.
 include(CMakePackageConfigHelpers)
 
-# Headers of the implementation alone: SQL texts, blob-search templates, wire readers, the adapter
-# macros, the class map and the JavaScript handle internals. Every other header under src/ is the
-# host's.
+# Headers of the implementation alone: SQL texts, blob-search templates, the adapter macros with
+# the bindings' row lists, and the class map. Every other header under src/ is the host's.
 set(TAV_INTERNAL_HEADERS
   commons/GoogleSafebrowsingApi/GoogleDBSql.h
   commons/GoogleSafebrowsingApi/LazyKeyBlobs.h
-)
+  libtav/webkit-related/WKAdapters.h
+  libtav/webkit-related/RowRegistration.h
+  libtav/webkit-related/ClassTable.h)
+file(GLOB_RECURSE TAV_ROW_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*Rows.h)
+list(APPEND TAV_INTERNAL_HEADERS ${TAV_ROW_HEADERS})
 
 file(GLOB_RECURSE TAV_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h)
 list(REMOVE_ITEM TAV_HEADERS ${TAV_INTERNAL_HEADERS})

@@ -2,6 +2,7 @@
 // changed copy, and an action record travels as a WebKit2 array and back. The request comes from
 // the WebKit2 stand-in, as the browser would hand it over.
 #include "ExecutionContext.h"
+#include "webkit-related/WKConversions.h"
 #include "webkit-related/Webkit2SharedApi.h"
 #include "webkit-related/notifications.h"
 

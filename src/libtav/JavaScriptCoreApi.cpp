@@ -1,4 +1,4 @@
-#include "JavaScriptCoreApi.h"
+#include "libtav/JavaScriptCoreApiRows.h"
 
 #include <algorithm>
 #include <mutex>

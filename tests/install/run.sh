@@ -3,6 +3,8 @@
 # once through find_package(TAV) and once through pkg-config.
 set -euo pipefail
 build=$1
+shift
+internal_headers=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -10,7 +12,7 @@ prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 [ -f "$prefix/lib/libTAV.so" ] || { cat "$work/install.log"; echo "install: no libTAV.so"; exit 1; }
-for internal in commons/GoogleSafebrowsingApi/GoogleDBSql.h; do
+for internal in "${internal_headers[@]}"; do
   if [ -e "$prefix/include/tav/$internal" ]; then echo "install: internal header $internal installed"; exit 1; fi
 done
 

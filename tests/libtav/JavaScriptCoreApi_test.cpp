@@ -1,4 +1,4 @@
-#include "JavaScriptCoreApi.h"
+#include "libtav/JavaScriptCoreApiRows.h"
 #include "ExecutionContext.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "webkit-related/Webkit2InjectedBundleApi.h"
+#include "libtav/webkit-related/Webkit2InjectedBundleApiRows.h"
 
 #include "webkit-related/RowRegistration.h"
 

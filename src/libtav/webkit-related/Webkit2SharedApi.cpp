@@ -1,4 +1,4 @@
-#include "webkit-related/Webkit2SharedApi.h"
+#include "libtav/webkit-related/Webkit2SharedApiRows.h"
 
 #include "webkit-related/RowRegistration.h"
 

@@ -4,8 +4,8 @@
 
 #include "WebKitScript.h"
 
-#include "JavaScriptCoreApi.h"
-#include "webkit-related/Webkit2InjectedBundleApi.h"
+#include "libtav/JavaScriptCoreApiRows.h"
+#include "libtav/webkit-related/Webkit2InjectedBundleApiRows.h"
 
 #include "StandinBundle.h"
 

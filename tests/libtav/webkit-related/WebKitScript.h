@@ -2,7 +2,7 @@
 // tests (support/ScriptState.h runs chunks, pushes handles as globals and describes results).
 #pragma once
 
-#include "webkit-related/Webkit2SharedApi.h"
+#include "libtav/webkit-related/Webkit2SharedApiRows.h"
 
 #include "StandinControl.h"
 #include "support/ScriptState.h"
