@@ -71,7 +71,9 @@ public:
     // --- settings (table config, read only) -----------------------------------------------------
     std::string getConfig(const std::string& name);  // "" when absent
     bool isUpdateEnabled();                          // "update_enabled": absent or empty = enabled
-    bool isDefaultForceUpdate();                     // "force_update": absent or empty = not forced
+    // "force_update": absent or empty = not forced. The one reader of the setting: update() and the
+    // update loop's turn both ask here.
+    bool isDefaultForceUpdate();
 
     // --- update timing (wall-clock seconds) -----------------------------------------------------
     std::vector<std::string> getLists();

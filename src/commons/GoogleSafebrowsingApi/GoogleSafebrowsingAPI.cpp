@@ -4,7 +4,6 @@
 #include "GoogleSafebrowsingApi/LocalSqliteDB.h"
 #include "NUXInterface.h"
 #include "Settings.h"
-#include "StringUtils.h"
 
 #include <cassert>
 #include <cstddef>
@@ -71,8 +70,7 @@ void* Impl::update_thread(void* impl)
     for (;;) {
         bool forced = false;
         try {
-            const std::string value = self->_updateGoogleDb->getConfig("force_update");
-            forced = !value.empty() && from_string<int>(value) != 0;
+            forced = self->_updateGoogleDb->isDefaultForceUpdate();
         } catch (const std::exception& e) {
             NUX_Print(1, 0, "ERROR: Exception in update thread: %s\n", e.what());
         }
