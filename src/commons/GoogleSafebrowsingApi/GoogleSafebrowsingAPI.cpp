@@ -4,12 +4,13 @@
 #include "GoogleSafebrowsingApi/LocalSqliteDB.h"
 #include "NUXInterface.h"
 #include "Settings.h"
+#include "commons/GoogleSafebrowsingApi/UpdatePause.h"
 
 #include <cassert>
 #include <cstddef>
 #include <exception>
 #include <memory>
-#include <unistd.h>
+#include <thread>
 
 using Impl = GoogleSafebrowsingAPI::GoogleSafebrowsingAPIImpl;
 
@@ -74,7 +75,7 @@ void* Impl::update_thread(void* impl)
         } catch (const std::exception& e) {
             NUX_Print(1, 0, "ERROR: Exception in update thread: %s\n", e.what());
         }
-        sleep(3);
+        std::this_thread::sleep_for(updatepause::current());  // 3 seconds for every host
         try {
             if (forced || self->_updateGoogleDb->secondsToUpdate() == 0)
                 self->_updateGoogleDb->update();
