@@ -10,7 +10,8 @@
 //   GoogleDB.cpp        construction, schema and reset, record writers, settings, update timing,
 //                       service endpoints, the list request;
 //   GoogleDBUpdate.cpp  the download protocol: request, answer, redirect chunk data, deletions;
-//   GoogleDBLookup.cpp  host-key lookup, prefix matching, full-hash confirmation, Lookup API.
+//   GoogleDBLookup.cpp  host-key lookup, prefix matching, full-hash confirmation, Lookup API;
+//   WireReaders.h       (internal) the pure readers of the wire formats those two act on.
 //
 // Host keys, hash prefixes and full hashes are raw bytes kept in TEXT columns with their exact
 // length. Every value from outside reaches SQL as a bound parameter; table names are the only texts
