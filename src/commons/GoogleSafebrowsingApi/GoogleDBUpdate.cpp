@@ -27,12 +27,6 @@ using StatementDropper = LocalSqliteDB::StatementDropper;
 
 namespace {
 
-// Raised by writeChunk for a body that ends inside an entry.
-class TruncatedChunkData : public std::runtime_error {
-public:
-    TruncatedChunkData() : std::runtime_error("ERROR: GoogleDB::writeChunk(): chunk data ends inside an entry") {}
-};
-
 // Stores the entries of one chunk as they are read, inside the batch's transaction. An empty body
 // still records the chunk number as held: one entry with an empty host key and prefix.
 void storeChunk(GoogleDB& db, const std::string& list, const std::string& type, unsigned int num, bool emptyBody,
@@ -258,15 +252,16 @@ void GoogleDB::parseSecondaryResponse(std::string const& list, std::string const
         _localDb.beginTransaction();
         gdbwire::ChunkHeader header;
         while (reader.nextChunk(header)) {
-            _chunkWritten = false;
+            _chunkWritten = false;  // every header line clears it...
             storeChunk(*this, list, header.type, header.num, header.length == 0, reader.body());
-            _chunkWritten = !reader.error();
+            _chunkWritten = !reader.error();  // ...and a chunk stored to its end sets it
         }
-        // A bad header or body clears the flag too: nothing of the redirect is kept.
+        // A header line that fails clears it as well, so bad data anywhere drops the whole redirect;
+        // with no chunk at all it was never set. It alone decides.
         if (reader.error())
             _chunkWritten = false;
         if (reader.error().cause)
-            std::rethrow_exception(reader.error().cause);
+            std::rethrow_exception(reader.error().cause);  // from_string's error, as callers know it
         if (_chunkWritten)
             _localDb.commitTransaction();
         else
@@ -300,7 +295,7 @@ void GoogleDB::writeChunk(std::string const& list, std::string const& type, unsi
     gdbwire::ChunkBodyReader body(data, type == "s", hashLen);
     storeChunk(*this, list, type, num, data.empty(), body);
     if (body.error())
-        throw TruncatedChunkData();
+        throw std::runtime_error("ERROR: GoogleDB::writeChunk(): chunk data ends inside an entry");
     _chunkWritten = true;
 }
 
