@@ -1,5 +1,5 @@
-// Internal to the GoogleDB units: readers of the protocol-v2 wire formats, as pure functions of
-// bytes. They touch neither the database nor the network; GoogleDB's update drives them, storing
+// Internal to the GoogleDB units: readers of the protocol-v2 wire formats. They depend on the bytes
+// alone and touch neither the database nor the network; GoogleDB's update drives them, storing
 // what they read and fetching what they name, and the full-hash reader uses their line reader.
 //
 // Everything they read comes from outside. Every count and length is checked against the bytes
@@ -27,8 +27,8 @@ struct ReadError {
     Kind kind = Kind::kNone;
     size_t offset = 0;           // where the piece that failed starts, counted from the start of the data
     const char* piece = "";      // what that piece is ("chunk header", "prefix", ...)
-    std::exception_ptr cause;    // kBadNumber only: raised again by the drivers, so callers see the
-                                 // error text they always saw
+    std::exception_ptr cause;    // kBadNumber only: the drivers raise it again, so that callers get
+                                 // from_string's own error
 
     explicit operator bool() const { return kind != Kind::kNone; }
     // For people: what failed and at which byte.
