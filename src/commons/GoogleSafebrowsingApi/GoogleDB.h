@@ -10,7 +10,8 @@
 //   GoogleDB.cpp        construction, schema and reset, record writers, settings, update timing,
 //                       service endpoints, the list request;
 //   GoogleDBUpdate.cpp  the download protocol: request, answer, redirect chunk data, deletions;
-//   GoogleDBLookup.cpp  host-key lookup, prefix matching, full-hash confirmation, Lookup API.
+//   GoogleDBLookup.cpp  host-key lookup, prefix matching, full-hash confirmation, Lookup API;
+//   WireReaders.h       (internal) the pure readers of the wire formats those two act on.
 //
 // Host keys, hash prefixes and full hashes are raw bytes kept in TEXT columns with their exact
 // length. Every value from outside reaches SQL as a bound parameter; table names are the only texts
@@ -71,7 +72,9 @@ public:
     // --- settings (table config, read only) -----------------------------------------------------
     std::string getConfig(const std::string& name);  // "" when absent
     bool isUpdateEnabled();                          // "update_enabled": absent or empty = enabled
-    bool isDefaultForceUpdate();                     // "force_update": absent or empty = not forced
+    // "force_update": absent or empty = not forced. The one reader of the setting: update() and the
+    // update loop's turn both ask here.
+    bool isDefaultForceUpdate();
 
     // --- update timing (wall-clock seconds) -----------------------------------------------------
     std::vector<std::string> getLists();

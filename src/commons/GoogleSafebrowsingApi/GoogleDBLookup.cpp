@@ -18,6 +18,7 @@
 #include "Settings.h"
 #include "StringUtils.h"
 #include "UrlUtils.h"
+#include "commons/GoogleSafebrowsingApi/WireReaders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,15 +191,9 @@ std::vector<GoogleDB::ChunkEntry> GoogleDB::getFullHashes(std::string const& lis
 
 void GoogleDB::readFullHashAnswer(std::string const& answer, std::function<void(ChunkEntry const&)> const& onRecord)
 {
-    const size_t size = answer.size();
-    size_t pos = 0;
-    while (pos < size) {
-        size_t lf = answer.find('\n', pos);
-        size_t end = lf == std::string::npos ? size : lf;
-        std::string line = answer.substr(pos, end - pos);
-        pos = lf == std::string::npos ? size : lf + 1;
-        if (line.empty())
-            continue;
+    gdbwire::LineReader reader(answer);
+    std::string line;
+    while (reader.nextLine(line)) {
         std::vector<std::string> fields = explode(":", line);
         if (fields.size() != 3)
             return;  // "e:pleaserekey" and anything else that is no entry header end the reading
@@ -206,10 +201,8 @@ void GoogleDB::readFullHashAnswer(std::string const& answer, std::function<void(
         record.list = fields[0];
         record.num = static_cast<int>(from_string<unsigned int>(fields[1]));
         unsigned int length = from_string<unsigned int>(fields[2]);
-        if (length > size - pos)
+        if (!reader.take(length, record.prefix))
             return;  // the data would run past the answer: the entry is dropped
-        record.prefix = answer.substr(pos, length);
-        pos += length;
         onRecord(record);
     }
 }

@@ -1,10 +1,10 @@
 // GoogleDB: the protocol-v2 download. For each due list one request names the chunks held; the
-// answer's lines run in their order (wait time, current list, redirects, deletions); each
+// answer's commands run in their order (wait time, current list, redirects, deletions); each
 // redirect's chunk data is fetched whole and then written in one transaction of its own.
 //
-// Chunk data is outside input: every length read from it is checked against the bytes at hand
-// before anything is read or allocated, and data that ends early is dropped as a whole redirect,
-// so a cut transfer never records a chunk as held with entries missing.
+// The wire formats are read by the pure readers of WireReaders.h; the operations here only act on
+// what they read. Chunk data that is malformed or ends early is dropped as a whole redirect, so a
+// cut transfer never records a chunk as held with entries missing.
 #include "GoogleSafebrowsingApi/GoogleDB.h"
 
 #include "FileUtils.h"
@@ -12,6 +12,7 @@
 #include "HttpQuery.h"
 #include "NUXInterface.h"
 #include "StringUtils.h"
+#include "commons/GoogleSafebrowsingApi/WireReaders.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,12 +27,19 @@ using StatementDropper = LocalSqliteDB::StatementDropper;
 
 namespace {
 
-// Raised by writeChunk for a body that ends inside an entry; parseSecondaryResponse turns it into
-// a rollback of the redirect.
-class TruncatedChunkData : public std::runtime_error {
-public:
-    TruncatedChunkData() : std::runtime_error("ERROR: GoogleDB::writeChunk(): chunk data ends inside an entry") {}
-};
+// Stores the entries of one chunk as they are read, inside the batch's transaction. An empty body
+// still records the chunk number as held: one entry with an empty host key and prefix.
+void storeChunk(GoogleDB& db, const std::string& list, const std::string& type, unsigned int num, bool emptyBody,
+                gdbwire::ChunkBodyReader& body)
+{
+    if (emptyBody) {
+        db.insertChunk(list, type, static_cast<int>(num), 0, "", "");
+        return;
+    }
+    gdbwire::HostEntry entry;
+    while (body.nextEntry(entry))
+        db.insertChunk(list, type, static_cast<int>(num), static_cast<int>(entry.addNum), entry.hostkey, entry.prefix);
+}
 
 // Most numbers explodeChunks writes out for one ranges text; a larger text is refused rather than
 // expanded into memory.
@@ -185,45 +193,49 @@ std::string GoogleDB::getRanges(std::string const& list, std::string const& type
 
 void GoogleDB::parsePrimaryResponse(std::string const& body)
 {
+    using Kind = gdbwire::DownloadCommand::Kind;
+    const gdbwire::DownloadAnswer answer = gdbwire::readDownloadAnswer(body);
     std::string current;
     unsigned int wait = 0;
     int remaining = 0;
     unsigned int stamp = 0;
 
-    for (const std::string& line : explode("\n", body)) {
-        std::vector<std::string> pieces = explode(":", line, 2);
-        if (pieces.size() != 2)
-            continue;
-        const std::string& key = pieces[0];
-        const std::string& value = pieces[1];
-        if (key == "n") {
-            wait = from_string<unsigned int>(value);
-        } else if (key == "e") {
-            // "pleaserekey": nothing to do, no MAC is used.
-        } else if (key == "r") {
-            if (value == "pleasereset") {
-                clear();
-                return;
-            }
-        } else if (key == "i") {
-            current = value;
+    for (const gdbwire::DownloadCommand& command : answer.commands) {
+        switch (command.kind) {
+        case Kind::kWait:
+            wait = command.wait;
+            break;
+        case Kind::kRekey:
+            break;  // no MAC is used
+        case Kind::kReset:
+            clear();
+            return;
+        case Kind::kList:
+            current = command.value;
             remaining = getRemainedWaitTime(current);
             insertList(current);
             stamp = 0;
-        } else if (key == "u") {
+            break;
+        case Kind::kRedirect:
             if (!_force && remaining != 0)
-                continue;
+                break;
             if (stamp == 0) {
                 stamp = now();
                 insertUpdateInfo(current, stamp, wait, 0);
             }
-            parseSecondaryResponse(current, send_query("POST", "http://" + value, ""));
-        } else if (key == "ad") {
-            deleteChunks(current, "a", value);
-        } else if (key == "sd") {
-            deleteChunks(current, "s", value);
+            parseSecondaryResponse(current, send_query("POST", "http://" + command.value, ""));
+            break;
+        case Kind::kAddDelete:
+            deleteChunks(current, "a", command.value);
+            break;
+        case Kind::kSubDelete:
+            deleteChunks(current, "s", command.value);
+            break;
         }
     }
+    // A wait time that does not read ends the answer there, after the lines before it have run.
+    if (answer.error.cause)
+        std::rethrow_exception(answer.error.cause);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,50 +246,23 @@ void GoogleDB::parseSecondaryResponse(std::string const& list, std::string const
     if (list.empty())
         return;
     _chunkWritten = false;
-    bool truncated = false;
+    gdbwire::ChunkReader reader(data);
     try {
         prepareInsertChunk();
         _localDb.beginTransaction();
-
-        const size_t size = data.size();
-        size_t pos = 0;
-        bool malformed = false;
-        while (pos < size) {
-            size_t lf = data.find('\n', pos);
-            size_t end = lf == std::string::npos ? size : lf;
-            std::string line = data.substr(pos, end - pos);
-            pos = lf == std::string::npos ? size : lf + 1;
-            if (line.empty())
-                continue;
-
-            _chunkWritten = false;
-            std::vector<std::string> fields = explode(":", line);
-            if (fields.size() != 4) {
-                malformed = true;
-                break;
-            }
-            unsigned int num = from_string<unsigned int>(fields[1]);
-            unsigned int hashLen = from_string<unsigned int>(fields[2]);
-            unsigned int length = from_string<unsigned int>(fields[3]);
-            if (fields[0] != "a" && fields[0] != "s") {
-                malformed = true;
-                break;
-            }
-            if (length > size - pos) {  // the body would run past the data
-                truncated = true;
-                break;
-            }
-            std::string body = data.substr(pos, length);
-            pos += length;
-            try {
-                writeChunk(list, fields[0], num, hashLen, body);
-            } catch (const TruncatedChunkData&) {
-                truncated = true;
-                break;
-            }
+        gdbwire::ChunkHeader header;
+        while (reader.nextChunk(header)) {
+            _chunkWritten = false;  // every header line clears it...
+            storeChunk(*this, list, header.type, header.num, header.length == 0, reader.body());
+            _chunkWritten = !reader.error();  // ...and a chunk stored to its end sets it
         }
-
-        if (_chunkWritten && !malformed && !truncated)
+        // A header line that fails clears it as well, so bad data anywhere drops the whole redirect;
+        // with no chunk at all it was never set. It alone decides.
+        if (reader.error())
+            _chunkWritten = false;
+        if (reader.error().cause)
+            std::rethrow_exception(reader.error().cause);  // from_string's error, as callers know it
+        if (_chunkWritten)
             _localDb.commitTransaction();
         else
             _localDb.rollbackTransaction();
@@ -297,7 +282,7 @@ void GoogleDB::parseSecondaryResponse(std::string const& list, std::string const
         throw;
     }
     dropInsertStatements();
-    if (truncated)
+    if (reader.error().kind == gdbwire::ReadError::Kind::kTruncated)
         NUX_Print(1, 0, "ERROR: GoogleDB::parseSecondaryResponse(): chunk data of %s ends early; redirect dropped\n",
                   list.c_str());
 }
@@ -307,38 +292,10 @@ void GoogleDB::writeChunk(std::string const& list, std::string const& type, unsi
 {
     if (list.empty())
         return;
-    const bool sub = type == "s";
-    if (data.empty()) {
-        insertChunk(list, type, static_cast<int>(num), 0, "", "");
-        _chunkWritten = true;
-        return;
-    }
-    const size_t size = data.size();
-    size_t pos = 0;
-    // Every read is checked against what is left, before the bytes are taken.
-    auto take = [&](size_t n) {
-        if (n > size - pos)
-            throw TruncatedChunkData();
-        size_t at = pos;
-        pos += n;
-        return at;
-    };
-    while (pos < size) {
-        if (size - pos < 5)
-            break;  // no whole HOSTKEY and COUNT: the body ends here
-        std::string hostkey = data.substr(take(4), 4);
-        unsigned int count = static_cast<unsigned char>(data[take(1)]);
-        if (count == 0) {
-            int addNum = sub ? static_cast<int>(binary_string_to_big_endian(data.substr(take(4), 4))) : 0;
-            insertChunk(list, type, static_cast<int>(num), addNum, hostkey, "");
-            continue;
-        }
-        for (unsigned int i = 0; i < count; ++i) {
-            int addNum = sub ? static_cast<int>(binary_string_to_big_endian(data.substr(take(4), 4))) : 0;
-            size_t at = take(hashLen);
-            insertChunk(list, type, static_cast<int>(num), addNum, hostkey, data.substr(at, hashLen));
-        }
-    }
+    gdbwire::ChunkBodyReader body(data, type == "s", hashLen);
+    storeChunk(*this, list, type, num, data.empty(), body);
+    if (body.error())
+        throw std::runtime_error("ERROR: GoogleDB::writeChunk(): chunk data ends inside an entry");
     _chunkWritten = true;
 }
 

@@ -4,13 +4,13 @@
 #include "GoogleSafebrowsingApi/LocalSqliteDB.h"
 #include "NUXInterface.h"
 #include "Settings.h"
-#include "StringUtils.h"
+#include "commons/GoogleSafebrowsingApi/UpdatePause.h"
 
 #include <cassert>
 #include <cstddef>
 #include <exception>
 #include <memory>
-#include <unistd.h>
+#include <thread>
 
 using Impl = GoogleSafebrowsingAPI::GoogleSafebrowsingAPIImpl;
 
@@ -71,12 +71,11 @@ void* Impl::update_thread(void* impl)
     for (;;) {
         bool forced = false;
         try {
-            const std::string value = self->_updateGoogleDb->getConfig("force_update");
-            forced = !value.empty() && from_string<int>(value) != 0;
+            forced = self->_updateGoogleDb->isDefaultForceUpdate();
         } catch (const std::exception& e) {
             NUX_Print(1, 0, "ERROR: Exception in update thread: %s\n", e.what());
         }
-        sleep(3);
+        std::this_thread::sleep_for(updatepause::current());  // 3 seconds for every host
         try {
             if (forced || self->_updateGoogleDb->secondsToUpdate() == 0)
                 self->_updateGoogleDb->update();

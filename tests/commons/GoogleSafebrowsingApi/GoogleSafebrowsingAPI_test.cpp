@@ -1,6 +1,7 @@
 #include "GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
 
 #include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/UpdatePause.h"
 #include "support/HttpServer.h"
 #include "support/SafeBrowsingService.h"
 #include "support/TestSupport.h"
@@ -29,15 +30,21 @@ namespace {
 const char* const kMalware = "goog-malware-shavar";
 const char* const kPhish = "googpub-phish-shavar";
 
-// Runs the update loop on a thread of its own, as a host does; stops and joins it at the end.
+// Runs the update loop on a thread of its own, as a host does, but with turns 20 ms apart instead
+// of 3 s; stops and joins it at the end and puts the host's pause back.
 class UpdateLoop {
 public:
     explicit UpdateLoop(GoogleSafebrowsingAPI& api) : _impl(api.impl())
     {
+        updatepause::setForTesting(std::chrono::milliseconds(20));
         _impl->_stopUpdate = false;
         _thread = std::thread([this] { _result = Impl::update_thread(_impl); });
     }
-    ~UpdateLoop() { stop(); }
+    ~UpdateLoop()
+    {
+        stop();
+        updatepause::setForTesting(updatepause::kDefault);
+    }
     void* stop()
     {
         _impl->_stopUpdate = true;
@@ -193,8 +200,8 @@ TEST(GoogleSafebrowsingAPI, StopAndJoinWhileTheServerStalls)
     UpdateLoop loop(api);
     ASSERT_TRUE(waitFor([&] { return stalled.acceptedCount() >= 1; }, std::chrono::seconds(20)));
 
-    // At most one whole turn: its 3-second pause and the two lists' requests, each given up after
-    // the limit (1 s). Then room.
+    // At most one whole turn: its pause (3 s for a host, shortened here) and the two lists'
+    // requests, each given up after the limit (1 s). Then room.
     const int request = 1;
     void* result = reinterpret_cast<void*>(1);
     EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(3 + 2 * request + 5), [&] { result = loop.stop(); }));
@@ -230,6 +237,13 @@ TEST(GoogleSafebrowsingAPI, LoopLogsErrorsAndGoesOn)
     EXPECT_TRUE(waitFor([&] { return sb.downloadCount() >= 2; }, std::chrono::seconds(20)));
     EXPECT_EQ(loop.stop(), nullptr);
     EXPECT_TRUE(logged(log, error));
+}
+
+TEST(GoogleSafebrowsingAPI, HostsGetTheThreeSecondPause)
+{
+    // The loop tests above shorten the pause; what a host runs with, untouched, is 3 seconds.
+    EXPECT_EQ(updatepause::kDefault, std::chrono::seconds(3));
+    EXPECT_EQ(updatepause::current(), std::chrono::seconds(3));
 }
 
 TEST(GoogleSafebrowsingAPI, ConstructionNeedsTheDatabaseDirectory)
