@@ -1,7 +1,7 @@
 // Running a stored rule: the push hook plus stackCall, against the bare Lua calls on the same chunk
 // (luaL_loadbuffer and two lua_pcall) in the same run. Prints the ratio of the two.
-#include "Database.h"
-#include "ExecutionContext.h"
+#include "libtav/Database.h"
+#include "libtav/ExecutionContext.h"
 #include "support/RuleDatabase.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // the bindings, against a bare lua_CFunction making the same two engine calls, in the same Lua loop
 // and the same run. Prints the ratio of the two. A second pair does the same for a property holding
 // an object, whose result handle has to keep the value alive.
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 #include "libtav/JavaScriptCoreApiRows.h"
 
 #include "BenchRatio.h"

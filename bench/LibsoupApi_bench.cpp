@@ -1,8 +1,8 @@
 // A rule reading one of 20 request headers: hdrs:getOne(name) through the bindings, against a bare
 // lua_CFunction that calls soup_message_headers_get_one on the same headers, in the same run. Both
 // loops run in Lua; prints the ratio of the two.
-#include "ExecutionContext.h"
-#include "LibsoupApi.h"
+#include "libtav/ExecutionContext.h"
+#include "libtav/LibsoupApi.h"
 
 #include "BenchRatio.h"
 

@@ -2,7 +2,7 @@
 // and run their operation that many times; each benchmark iteration calls one of them.
 #pragma once
 
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 
 #include <benchmark/benchmark.h>
 #include <luabind/lua_include.hpp>

@@ -6,7 +6,7 @@
 // target applies to the second, which has the script's shape. Prints both ratios.
 #include "BenchRatio.h"
 #include "LuaLoops.h"
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 #include "libtav/JavaScriptCoreApiRows.h"
 #include "libtav/webkit-related/Webkit2InjectedBundleApiRows.h"
 #include "libtav/webkit-related/Webkit2SharedApiRows.h"

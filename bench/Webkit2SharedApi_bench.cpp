@@ -1,7 +1,7 @@
 // req:copyURL() through the bindings against a bare lua_CFunction that makes the same WebKit2 calls
 // (copy the URL, copy its string, read the UTF-8 bytes, release both) and lua_pushlstring, both
 // driven by the same Lua loop in the same state. Prints binding time / bare time.
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 #include "libtav/webkit-related/Webkit2SharedApiRows.h"
 
 #include "StandinControl.h"

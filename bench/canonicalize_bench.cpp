@@ -1,6 +1,6 @@
 // canonicalizeURL on a table of realistic URLs against one soup_uri_new and soup_uri_free of the same
 // URLs, the parse that canonicalisation starts from. Target: ratio at most 3.
-#include "GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
 
 #include "BenchRatio.h"
 

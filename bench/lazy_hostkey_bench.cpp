@@ -1,7 +1,7 @@
 // hasHostKey on 2^bits blobs holding 1,000,000 keys in all, against std::binary_search over the same
 // blob bytes (the slot chosen the same way), in the same run. hasHostKey takes the host's mutex on
 // every call. Target: ratio at most 1.5.
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 
 #include "BenchRatio.h"
 

@@ -3,11 +3,13 @@
 # (find_package(TAV) gives TAV::TAV) and tav.pc.
 include(CMakePackageConfigHelpers)
 
-# Headers of the implementation alone: SQL texts, blob-search templates, the adapter macros with
-# the bindings' row lists, and the class map. Every other header under src/ is the host's.
+# Headers of the implementation alone: SQL texts, blob-search templates, wire readers, the test
+# hook of the update pause, the adapter macros with the bindings' row lists, and the class map. Every other header under src/ is the host's.
 set(TAV_INTERNAL_HEADERS
   commons/GoogleSafebrowsingApi/GoogleDBSql.h
   commons/GoogleSafebrowsingApi/LazyKeyBlobs.h
+  commons/GoogleSafebrowsingApi/WireReaders.h
+  commons/GoogleSafebrowsingApi/UpdatePause.h
   libtav/webkit-related/WKAdapters.h
   libtav/webkit-related/RowRegistration.h
   libtav/webkit-related/ClassTable.h)

@@ -2,7 +2,7 @@
 // update loop runs one turn into a temporary database directory, and three URLs are checked: a
 // listed one (confirmed by its full hash), a clean one, and one whose prefix is listed but whose
 // full hash the service does not confirm.
-#include "GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
+#include "commons/GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
 #include "support/SafeBrowsingService.h"
 #include "support/TestSupport.h"
 

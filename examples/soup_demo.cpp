@@ -1,9 +1,9 @@
 // A rule over an HTTP message of the URL: it reads the message's URI through the libsoup
 // bindings, converts and tests the host, measures how far the host is from a well-known one, and
 // marks the request with a header that the host then reads back.
-#include "ExecutionContext.h"
-#include "LibsoupApi.h"
-#include "StandardTypes.h"
+#include "libtav/ExecutionContext.h"
+#include "libtav/LibsoupApi.h"
+#include "libtav/StandardTypes.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,8 @@
 // The common utilities on one URL: its parts, their percent-decoding, the IDNA form of the host and
 // the 4-byte SHA-256 host key that selects its entries in the list database.
-#include "Digest.h"
-#include "StringUtils.h"
-#include "UrlUtils.h"
+#include "commons/Digest.h"
+#include "commons/StringUtils.h"
+#include "commons/UrlUtils.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,10 +1,10 @@
 // The WebKit2 road: the host pushes a request into a Lua state, a rule reads it and derives a
 // changed copy, and an action record travels as a WebKit2 array and back. The request comes from
 // the WebKit2 stand-in, as the browser would hand it over.
-#include "ExecutionContext.h"
-#include "webkit-related/WKConversions.h"
-#include "webkit-related/Webkit2SharedApi.h"
-#include "webkit-related/notifications.h"
+#include "libtav/ExecutionContext.h"
+#include "libtav/webkit-related/WKConversions.h"
+#include "libtav/webkit-related/Webkit2SharedApi.h"
+#include "libtav/webkit-related/notifications.h"
 
 #include "StandinControl.h"
 

@@ -1,6 +1,6 @@
 // Custom-search answers from the network: parsing and the host match must neither throw nor read
 // past the answer, whatever the bytes.
-#include "AntiPhishingSolution.h"
+#include "commons/AntiPhishingSolution.h"
 
 #include <cstddef>
 #include <cstdint>

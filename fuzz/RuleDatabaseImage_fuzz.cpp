@@ -1,7 +1,7 @@
 // A rule database opened from an image of arbitrary bytes: the constructor either throws one of its
 // errors or yields a database whose rules and string sets can be read, never a crash or a leak, and
 // the staging directory is empty again afterwards.
-#include "Database.h"
+#include "libtav/Database.h"
 
 #include <cstdint>
 #include <cstdio>

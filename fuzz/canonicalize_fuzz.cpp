@@ -1,8 +1,8 @@
 // Canonicalisation and lookup expressions over arbitrary bytes. For every input the canonical URL
 // must hold only printable ASCII, every "%" in it must start an escape of two upper-case hex digits,
 // canonicalising it again must change nothing, and its lookup expressions must be well formed.
-#include "GoogleSafebrowsingApi/Canonicalize.h"
-#include "GoogleSafebrowsingApi/UrlVariations.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/GoogleSafebrowsingApi/UrlVariations.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The full-hash answer reader: every record it hands over lies inside the answer, in order, and
 // no input makes it read past the end.
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
 #include <cstdint>
 #include <cstdlib>

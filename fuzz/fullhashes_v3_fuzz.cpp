@@ -1,6 +1,6 @@
 // The protocol-v3 full-hash answer parser over arbitrary bytes: it must never fail, never read past
 // the answer, and return only hashes that lie whole inside it.
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
 
 #include <cstdint>
 #include <cstdio>

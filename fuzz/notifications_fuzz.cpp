@@ -1,9 +1,9 @@
 // Restores an action record from a WebKit2 value built from the input: an array or a single value,
 // 0 to 6 items of string, 64-bit integer or nested array. Only success or the shape error may come
 // out, the record must round-trip when accepted, and every reference must be given back.
-#include "webkit-related/notifications.h"
+#include "libtav/webkit-related/notifications.h"
 
-#include "webkit-related/WKConversions.h"
+#include "libtav/webkit-related/WKConversions.h"
 
 #include "StandinControl.h"
 

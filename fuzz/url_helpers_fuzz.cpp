@@ -1,8 +1,8 @@
 // The URL-part, percent-encoding and host-name helpers, and the protocol-text readers of the string
 // helpers, over arbitrary bytes: URLs, host names and response lines come from pages, scripts and the
 // network. Nothing may crash or read past the text; percent-encoding must come back unchanged.
-#include "StringUtils.h"
-#include "UrlUtils.h"
+#include "commons/StringUtils.h"
+#include "commons/UrlUtils.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "AntiPhishingSolution.h"
+#include "commons/AntiPhishingSolution.h"
 
 #include "NUXInterface.h"
-#include "Settings.h"
-#include "StringUtils.h"
+#include "commons/Settings.h"
+#include "commons/StringUtils.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <WebKit2/WKBundleFrame.h>

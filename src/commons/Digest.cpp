@@ -1,6 +1,6 @@
-#include "Digest.h"
+#include "commons/Digest.h"
 
-#include "StringUtils.h"
+#include "commons/StringUtils.h"
 
 #include <cstdio>
 #include <cstring>

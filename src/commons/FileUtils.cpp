@@ -1,4 +1,4 @@
-#include "FileUtils.h"
+#include "commons/FileUtils.h"
 
 #include "NUXInterface.h"
 

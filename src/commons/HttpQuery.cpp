@@ -1,6 +1,6 @@
-#include "HttpQuery.h"
+#include "commons/HttpQuery.h"
 
-#include "Settings.h"
+#include "commons/Settings.h"
 
 #include <chrono>
 #include <curl/curl.h>

@@ -1,7 +1,7 @@
-#include "Logging.h"
+#include "commons/Logging.h"
 
 #include "NUXInterface.h"
-#include "Settings.h"
+#include "commons/Settings.h"
 
 #include <climits>
 #include <cstdarg>

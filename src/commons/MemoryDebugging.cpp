@@ -1,4 +1,4 @@
-#include "MemoryDebugging.h"
+#include "commons/MemoryDebugging.h"
 
 std::map<const char*, int> MemoryDebugging::instanceCounts;
 

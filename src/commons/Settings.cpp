@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "commons/Settings.h"
 
 #include <cerrno>
 #include <climits>

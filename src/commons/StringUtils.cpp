@@ -1,4 +1,4 @@
-#include "StringUtils.h"
+#include "commons/StringUtils.h"
 
 #include <algorithm>
 #include <set>

@@ -1,9 +1,9 @@
-#include "Database.h"
+#include "libtav/Database.h"
 
-#include "FileUtils.h"
+#include "commons/FileUtils.h"
 #include "NUXInterface.h"
-#include "Settings.h"
-#include "StringUtils.h"
+#include "commons/Settings.h"
+#include "commons/StringUtils.h"
 
 #include <algorithm>
 #include <cctype>

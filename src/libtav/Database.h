@@ -6,7 +6,7 @@
 // An object and its caches belong to one thread at a time; nothing here is locked.
 #pragma once
 
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 
 #include <map>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 
 #include <cstddef>
 #include <cstdint>

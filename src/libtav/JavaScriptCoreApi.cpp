@@ -8,8 +8,8 @@
 
 #include <luabind/luabind.hpp>
 
-#include "ExecutionContext.h"
-#include "webkit-related/RowRegistration.h"
+#include "libtav/ExecutionContext.h"
+#include "libtav/webkit-related/RowRegistration.h"
 
 namespace WrappedForLuabind {
 

@@ -29,7 +29,7 @@
 #include <string>
 
 // The adapters' shape, and the converters of the handle types below for every unit that pushes them.
-#include "webkit-related/WKAdapters.h"
+#include "libtav/webkit-related/WKAdapters.h"
 
 #define TAV_JS_STRING(M, C, WM, WC) \
     M(JSString, Retain) \

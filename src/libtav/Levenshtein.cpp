@@ -1,4 +1,4 @@
-#include "Levenshtein.h"
+#include "libtav/Levenshtein.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "LibsoupApi.h"
+#include "libtav/LibsoupApi.h"
 
-#include "ExecutionContext.h"
-#include "MemoryDebugging.h"
-#include "UrlUtils.h"
+#include "libtav/ExecutionContext.h"
+#include "commons/MemoryDebugging.h"
+#include "commons/UrlUtils.h"
 
 #include <luabind/class.hpp>
 #include <luabind/luabind.hpp>

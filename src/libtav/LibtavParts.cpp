@@ -1,6 +1,6 @@
-#include "LibtavParts.h"
+#include "libtav/LibtavParts.h"
 
-#include "Database.h"
+#include "libtav/Database.h"
 
 #include <luabind/class.hpp>
 #include <luabind/luabind.hpp>

@@ -1,9 +1,9 @@
-#include "StandardTypes.h"
+#include "libtav/StandardTypes.h"
 
-#include "Levenshtein.h"
-#include "Logging.h"
-#include "UrlUtils.h"
-#include "webkit-related/WKConversions.h"
+#include "libtav/Levenshtein.h"
+#include "commons/Logging.h"
+#include "commons/UrlUtils.h"
+#include "libtav/webkit-related/WKConversions.h"
 
 #include <luabind/class.hpp>
 #include <luabind/luabind.hpp>

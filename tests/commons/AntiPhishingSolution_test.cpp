@@ -1,4 +1,4 @@
-#include "AntiPhishingSolution.h"
+#include "commons/AntiPhishingSolution.h"
 
 #include "support/HttpServer.h"
 #include "support/SearchService.h"

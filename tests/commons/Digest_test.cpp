@@ -1,5 +1,5 @@
-#include "Digest.h"
-#include "StringUtils.h"
+#include "commons/Digest.h"
+#include "commons/StringUtils.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

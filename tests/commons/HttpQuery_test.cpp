@@ -1,4 +1,4 @@
-#include "HttpQuery.h"
+#include "commons/HttpQuery.h"
 #include "support/HttpServer.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Logging.h"
+#include "commons/Logging.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

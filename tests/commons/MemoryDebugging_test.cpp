@@ -1,4 +1,4 @@
-#include "MemoryDebugging.h"
+#include "commons/MemoryDebugging.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "commons/Settings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

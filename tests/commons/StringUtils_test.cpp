@@ -1,4 +1,4 @@
-#include "StringUtils.h"
+#include "commons/StringUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UrlUtils.h"
+#include "commons/UrlUtils.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Database.h"
+#include "libtav/Database.h"
 #include "support/RuleDatabase.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 #include "support/RuleDatabase.h"
 
 #include <gtest/gtest.h>

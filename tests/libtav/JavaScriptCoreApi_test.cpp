@@ -1,5 +1,5 @@
 #include "libtav/JavaScriptCoreApiRows.h"
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 
 #include <gtest/gtest.h>
 

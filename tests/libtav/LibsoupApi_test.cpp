@@ -1,7 +1,7 @@
-#include "LibsoupApi.h"
+#include "libtav/LibsoupApi.h"
 
-#include "ExecutionContext.h"
-#include "MemoryDebugging.h"
+#include "libtav/ExecutionContext.h"
+#include "commons/MemoryDebugging.h"
 
 #include "support/HttpServer.h"
 #include "support/ScriptState.h"

@@ -1,7 +1,7 @@
-#include "LibtavParts.h"
+#include "libtav/LibtavParts.h"
 
-#include "Database.h"
-#include "ExecutionContext.h"
+#include "libtav/Database.h"
+#include "libtav/ExecutionContext.h"
 #include "support/RuleDatabase.h"
 #include "support/TestSupport.h"
 

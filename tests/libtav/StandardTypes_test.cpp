@@ -1,7 +1,7 @@
-#include "StandardTypes.h"
+#include "libtav/StandardTypes.h"
 
-#include "ExecutionContext.h"
-#include "Levenshtein.h"
+#include "libtav/ExecutionContext.h"
+#include "libtav/Levenshtein.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "support/KeyBlobs.h"
 
-#include "Digest.h"
+#include "commons/Digest.h"
 
 #include <algorithm>
 

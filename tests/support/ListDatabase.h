@@ -7,7 +7,7 @@
 //   EXPECT_EQ(rows("SELECT name FROM lists;"), std::vector<std::string>{"goog-malware-shavar"});
 #pragma once
 
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 #include "support/TestSupport.h"
 
 #include <functional>

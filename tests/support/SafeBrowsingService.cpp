@@ -1,6 +1,6 @@
 #include "support/SafeBrowsingService.h"
 
-#include "Digest.h"
+#include "commons/Digest.h"
 
 #include <sstream>
 

@@ -1,6 +1,6 @@
 #include "support/SafeBrowsingV3Service.h"
 
-#include "Digest.h"
+#include "commons/Digest.h"
 
 namespace tavtest {
 namespace {

@@ -2,7 +2,7 @@
 // what an expression gives, errors included.
 #pragma once
 
-#include "ExecutionContext.h"
+#include "libtav/ExecutionContext.h"
 
 #include <luabind/luabind.hpp>
 

@@ -1,7 +1,7 @@
-#include "GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
 
-#include "StringUtils.h"
-#include "UrlUtils.h"
+#include "commons/StringUtils.h"
+#include "commons/UrlUtils.h"
 
 #include <arpa/inet.h>
 #include <glib.h>

@@ -1,11 +1,11 @@
 // GoogleDB: construction, schema and reset, record writers, settings, update timing, endpoints and
 // the list request.
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
-#include "GoogleSafebrowsingApi/GoogleDBSql.h"
-#include "HttpQuery.h"
-#include "Settings.h"
-#include "StringUtils.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDBSql.h"
+#include "commons/HttpQuery.h"
+#include "commons/Settings.h"
+#include "commons/StringUtils.h"
 
 #include <ctime>
 #include <stdexcept>

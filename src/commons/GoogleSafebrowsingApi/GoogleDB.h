@@ -18,7 +18,7 @@
 // formatted into statements. Failures are std::runtime_error or std::logic_error.
 #pragma once
 
-#include "GoogleSafebrowsingApi/LocalSqliteDB.h"
+#include "commons/GoogleSafebrowsingApi/LocalSqliteDB.h"
 
 #include <functional>
 #include <string>

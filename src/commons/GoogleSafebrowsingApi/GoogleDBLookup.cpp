@@ -6,18 +6,18 @@
 //
 // Digests are 32 bytes. A prefix or full-hash datum of another length is never compared past the
 // digest's end (see matchesDigest).
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
-#include "Digest.h"
-#include "FileUtils.h"
-#include "GoogleSafebrowsingApi/Canonicalize.h"
-#include "GoogleSafebrowsingApi/GoogleDBSql.h"
-#include "GoogleSafebrowsingApi/UrlVariations.h"
-#include "HttpQuery.h"
+#include "commons/Digest.h"
+#include "commons/FileUtils.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDBSql.h"
+#include "commons/GoogleSafebrowsingApi/UrlVariations.h"
+#include "commons/HttpQuery.h"
 #include "NUXInterface.h"
-#include "Settings.h"
-#include "StringUtils.h"
-#include "UrlUtils.h"
+#include "commons/Settings.h"
+#include "commons/StringUtils.h"
+#include "commons/UrlUtils.h"
 #include "commons/GoogleSafebrowsingApi/WireReaders.h"
 
 #include <algorithm>

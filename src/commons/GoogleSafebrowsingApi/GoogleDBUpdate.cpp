@@ -5,13 +5,13 @@
 // The wire formats are read by the pure readers of WireReaders.h; the operations here only act on
 // what they read. Chunk data that is malformed or ends early is dropped as a whole redirect, so a
 // cut transfer never records a chunk as held with entries missing.
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
-#include "FileUtils.h"
-#include "GoogleSafebrowsingApi/GoogleDBSql.h"
-#include "HttpQuery.h"
+#include "commons/FileUtils.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDBSql.h"
+#include "commons/HttpQuery.h"
 #include "NUXInterface.h"
-#include "StringUtils.h"
+#include "commons/StringUtils.h"
 #include "commons/GoogleSafebrowsingApi/WireReaders.h"
 
 #include <algorithm>

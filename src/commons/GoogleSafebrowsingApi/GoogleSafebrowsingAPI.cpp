@@ -1,9 +1,9 @@
-#include "GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
+#include "commons/GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
 
-#include "GoogleSafebrowsingApi/GoogleDB.h"
-#include "GoogleSafebrowsingApi/LocalSqliteDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/LocalSqliteDB.h"
 #include "NUXInterface.h"
-#include "Settings.h"
+#include "commons/Settings.h"
 #include "commons/GoogleSafebrowsingApi/UpdatePause.h"
 
 #include <cassert>

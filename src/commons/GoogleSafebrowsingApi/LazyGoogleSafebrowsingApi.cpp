@@ -1,11 +1,11 @@
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 
-#include "Digest.h"
-#include "GoogleSafebrowsingApi/Canonicalize.h"
-#include "GoogleSafebrowsingApi/GoogleDB.h"
-#include "GoogleSafebrowsingApi/LazyKeyBlobs.h"
-#include "StringUtils.h"
-#include "UrlUtils.h"
+#include "commons/Digest.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/LazyKeyBlobs.h"
+#include "commons/StringUtils.h"
+#include "commons/UrlUtils.h"
 
 LazyGoogleSafebrowsingApi::LazyGoogleSafebrowsingApi(int bits, boost::mutex* mutex)
     : _bits(bits)

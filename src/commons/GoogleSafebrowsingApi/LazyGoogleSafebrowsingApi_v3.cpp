@@ -1,12 +1,12 @@
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
 
-#include "Digest.h"
-#include "GoogleSafebrowsingApi/Canonicalize.h"
-#include "GoogleSafebrowsingApi/LazyKeyBlobs.h"
-#include "GoogleSafebrowsingApi/UrlVariations.h"
-#include "HttpQuery.h"
-#include "Settings.h"
-#include "StringUtils.h"
+#include "commons/Digest.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/GoogleSafebrowsingApi/LazyKeyBlobs.h"
+#include "commons/GoogleSafebrowsingApi/UrlVariations.h"
+#include "commons/HttpQuery.h"
+#include "commons/Settings.h"
+#include "commons/StringUtils.h"
 
 #include <limits>
 

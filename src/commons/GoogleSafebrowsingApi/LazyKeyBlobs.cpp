@@ -1,4 +1,4 @@
-#include "GoogleSafebrowsingApi/LazyKeyBlobs.h"
+#include "commons/GoogleSafebrowsingApi/LazyKeyBlobs.h"
 
 #include <cstring>
 

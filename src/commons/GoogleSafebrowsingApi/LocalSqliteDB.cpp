@@ -1,4 +1,4 @@
-#include "GoogleSafebrowsingApi/LocalSqliteDB.h"
+#include "commons/GoogleSafebrowsingApi/LocalSqliteDB.h"
 
 #include "NUXInterface.h"
 

@@ -1,7 +1,7 @@
-#include "GoogleSafebrowsingApi/UrlVariations.h"
+#include "commons/GoogleSafebrowsingApi/UrlVariations.h"
 
-#include "StringUtils.h"
-#include "UrlUtils.h"
+#include "commons/StringUtils.h"
+#include "commons/UrlUtils.h"
 
 #include <glib.h>
 

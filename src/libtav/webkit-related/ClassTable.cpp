@@ -1,6 +1,6 @@
-#include "webkit-related/ClassTable.h"
+#include "libtav/webkit-related/ClassTable.h"
 
-#include "webkit-related/WKConversions.h"
+#include "libtav/webkit-related/WKConversions.h"
 
 #include <luabind/lua_include.hpp>
 

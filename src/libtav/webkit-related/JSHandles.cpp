@@ -1,7 +1,7 @@
 // The workings of the handles over JavaScript values and objects (declared in RetainPtr.h) and of
 // their converters (declared in WKConversions.h): the keep-alives the handles share and the
 // script-object cache of each state.
-#include "webkit-related/WKConversions.h"
+#include "libtav/webkit-related/WKConversions.h"
 
 #include <atomic>
 #include <memory>

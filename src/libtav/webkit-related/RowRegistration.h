@@ -3,8 +3,8 @@
 // script names of the rows.
 #pragma once
 
-#include "webkit-related/ClassTable.h"
-#include "webkit-related/WKAdapters.h"
+#include "libtav/webkit-related/ClassTable.h"
+#include "libtav/webkit-related/WKAdapters.h"
 
 #include <luabind/luabind.hpp>
 

@@ -13,7 +13,7 @@
 // them as unsigned int; the JavaScriptCore shape is described before TAV_JS_ADAPTER's templates.
 #pragma once
 
-#include "webkit-related/WKConversions.h"
+#include "libtav/webkit-related/WKConversions.h"
 
 #include <cstddef>
 #include <tuple>

@@ -8,7 +8,7 @@
 // host's included, must include this header so that all see the same converters.
 #pragma once
 
-#include "webkit-related/RetainPtr.h"
+#include "libtav/webkit-related/RetainPtr.h"
 
 #include <WebKit2/WKShared.h>
 

@@ -17,7 +17,7 @@
 
 #include "libtav/webkit-related/Webkit2InjectedBundleApi.h"
 
-#include "webkit-related/WKAdapters.h"
+#include "libtav/webkit-related/WKAdapters.h"
 
 #include <WebKit2/WKBundle.h>
 

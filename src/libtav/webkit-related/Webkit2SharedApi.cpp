@@ -1,6 +1,6 @@
 #include "libtav/webkit-related/Webkit2SharedApiRows.h"
 
-#include "webkit-related/RowRegistration.h"
+#include "libtav/webkit-related/RowRegistration.h"
 
 #include <cstdint>
 #include <limits>

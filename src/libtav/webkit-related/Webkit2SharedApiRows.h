@@ -15,7 +15,7 @@
 
 #include "libtav/webkit-related/Webkit2SharedApi.h"
 
-#include "webkit-related/WKAdapters.h"
+#include "libtav/webkit-related/WKAdapters.h"
 
 #define TAV_WK_ARRAY(M, C, WM, WC) \
     M(WKArray, GetItemAtIndex) \

@@ -1,6 +1,6 @@
-#include "GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
 
-#include "UrlUtils.h"
+#include "commons/UrlUtils.h"
 
 #include <gtest/gtest.h>
 

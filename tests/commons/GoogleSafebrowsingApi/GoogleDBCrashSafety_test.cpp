@@ -1,6 +1,6 @@
 // A process killed while it writes a redirect's chunk data leaves a sound file holding all or none
 // of that redirect.
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 #include "support/SafeBrowsingService.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 #include "support/ListDatabase.h"
 #include "support/SafeBrowsingService.h"
 #include "support/TestSupport.h"

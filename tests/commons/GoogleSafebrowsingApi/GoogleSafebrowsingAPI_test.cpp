@@ -1,6 +1,6 @@
-#include "GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
+#include "commons/GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
 
-#include "GoogleSafebrowsingApi/GoogleDB.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 #include "commons/GoogleSafebrowsingApi/UpdatePause.h"
 #include "support/HttpServer.h"
 #include "support/SafeBrowsingService.h"

@@ -1,4 +1,4 @@
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
 
 #include "support/HttpServer.h"
 #include "support/KeyBlobs.h"

@@ -1,7 +1,7 @@
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
 
-#include "Digest.h"
-#include "GoogleSafebrowsingApi/Canonicalize.h"
+#include "commons/Digest.h"
+#include "commons/GoogleSafebrowsingApi/Canonicalize.h"
 #include "support/HttpServer.h"
 #include "support/KeyBlobs.h"
 #include "support/SafeBrowsingV3Service.h"

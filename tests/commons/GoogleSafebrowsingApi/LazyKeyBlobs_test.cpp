@@ -1,6 +1,6 @@
 // The blob frame that both lazy checkers share: slots, sanity check, storing and the search.
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
-#include "GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi.h"
+#include "commons/GoogleSafebrowsingApi/LazyGoogleSafebrowsingApi_v3.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "GoogleSafebrowsingApi/UrlVariations.h"
+#include "commons/GoogleSafebrowsingApi/UrlVariations.h"
 
 #include <gtest/gtest.h>
 

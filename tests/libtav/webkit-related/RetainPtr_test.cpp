@@ -1,4 +1,4 @@
-#include "webkit-related/RetainPtr.h"
+#include "libtav/webkit-related/RetainPtr.h"
 
 #include "StandinControl.h"
 

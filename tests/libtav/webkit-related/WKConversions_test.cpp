@@ -1,4 +1,4 @@
-#include "webkit-related/WKConversions.h"
+#include "libtav/webkit-related/WKConversions.h"
 
 #include "StandinControl.h"
 

@@ -1,6 +1,6 @@
-#include "webkit-related/notifications.h"
+#include "libtav/webkit-related/notifications.h"
 
-#include "webkit-related/WKConversions.h"
+#include "libtav/webkit-related/WKConversions.h"
 
 #include "StandinControl.h"
 
