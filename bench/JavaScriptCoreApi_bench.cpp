@@ -17,7 +17,6 @@
 
 namespace {
 
-
 struct Fixture {
     Fixture()
     {
@@ -96,13 +95,25 @@ Fixture& fixture()
     return *f;
 }
 
-void BM_BoundGetPropertyToNumber(benchmark::State& state) { fixture().run(state, "bound"); }
+void BM_BoundGetPropertyToNumber(benchmark::State& state)
+{
+    fixture().run(state, "bound");
+}
 BENCHMARK(BM_BoundGetPropertyToNumber);
-void BM_BareGetPropertyToNumber(benchmark::State& state) { fixture().run(state, "bare"); }
+void BM_BareGetPropertyToNumber(benchmark::State& state)
+{
+    fixture().run(state, "bare");
+}
 BENCHMARK(BM_BareGetPropertyToNumber);
-void BM_BoundGetObjectIsObject(benchmark::State& state) { fixture().run(state, "boundObject"); }
+void BM_BoundGetObjectIsObject(benchmark::State& state)
+{
+    fixture().run(state, "boundObject");
+}
 BENCHMARK(BM_BoundGetObjectIsObject);
-void BM_BareGetObjectIsObject(benchmark::State& state) { fixture().run(state, "bareObject"); }
+void BM_BareGetObjectIsObject(benchmark::State& state)
+{
+    fixture().run(state, "bareObject");
+}
 BENCHMARK(BM_BareGetObjectIsObject);
 
 }  // namespace

@@ -27,8 +27,7 @@ int bareGetOne(lua_State* L)
 // object (hdrs) and as a light userdata (raw), and the loop to time left in the global `loop`.
 class Fixture {
 public:
-    explicit Fixture(const char* loop)
-        : message(soup_message_new("GET", "http://example.com/"))
+    explicit Fixture(const char* loop) : message(soup_message_new("GET", "http://example.com/"))
     {
         for (int i = 0; i < 20; ++i) {
             std::string n = std::to_string(i);
@@ -41,8 +40,9 @@ public:
         lua_setglobal(L, "getOne");
         lua_pushlightuserdata(L, message->request_headers);
         lua_setglobal(L, "raw");
-        std::string chunk = std::string("hdrs = msg:getRequestHeaders() name = 'X-Header-19' "
-                                        "loop = function(n) local v for i = 1, n do ") +
+        std::string chunk = std::string(
+                                "hdrs = msg:getRequestHeaders() name = 'X-Header-19' "
+                                "loop = function(n) local v for i = 1, n do ") +
                             loop + " end return v end";
         if (luaL_dostring(L, chunk.c_str()) != 0)
             throw LuaError::createFromStack(L, 3);
@@ -75,10 +75,16 @@ void run(benchmark::State& state, const char* loop)
     state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
 }
 
-void BM_BoundGetOne(benchmark::State& state) { run(state, "v = hdrs:getOne(name)"); }
+void BM_BoundGetOne(benchmark::State& state)
+{
+    run(state, "v = hdrs:getOne(name)");
+}
 BENCHMARK(BM_BoundGetOne);
 
-void BM_BareCFunctionGetOne(benchmark::State& state) { run(state, "v = getOne(raw, name)"); }
+void BM_BareCFunctionGetOne(benchmark::State& state)
+{
+    run(state, "v = getOne(raw, name)");
+}
 BENCHMARK(BM_BareCFunctionGetOne);
 
 }  // namespace

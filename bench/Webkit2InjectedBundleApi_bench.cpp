@@ -26,7 +26,6 @@
 
 namespace {
 
-
 struct Fixture {
     Fixture()
     {
@@ -149,11 +148,20 @@ Fixture& fixture()
     return *f;
 }
 
-void BM_BoundMainFrameCopyURL(benchmark::State& state) { fixture().run(state, "bound"); }
+void BM_BoundMainFrameCopyURL(benchmark::State& state)
+{
+    fixture().run(state, "bound");
+}
 BENCHMARK(BM_BoundMainFrameCopyURL);
-void BM_BareMainFrameCopyURL(benchmark::State& state) { fixture().run(state, "bare"); }
+void BM_BareMainFrameCopyURL(benchmark::State& state)
+{
+    fixture().run(state, "bare");
+}
 BENCHMARK(BM_BareMainFrameCopyURL);
-void BM_BareTwoCallsMainFrameCopyURL(benchmark::State& state) { fixture().run(state, "bareTwo"); }
+void BM_BareTwoCallsMainFrameCopyURL(benchmark::State& state)
+{
+    fixture().run(state, "bareTwo");
+}
 BENCHMARK(BM_BareTwoCallsMainFrameCopyURL);
 
 }  // namespace

@@ -138,8 +138,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double bound = 0, bare = 0;
     for (const auto& t : reporter.times) {
-        if (t.first.find("BM_CopyURL_Binding") == 0) bound = t.second;
-        if (t.first.find("BM_CopyURL_BareCFunction") == 0) bare = t.second;
+        if (t.first.find("BM_CopyURL_Binding") == 0)
+            bound = t.second;
+        if (t.first.find("BM_CopyURL_BareCFunction") == 0)
+            bare = t.second;
     }
     if (bound > 0 && bare > 0)
         std::printf("ratio of medians, req:copyURL() / bare lua_CFunction: %.2f\n", bound / bare);

@@ -36,8 +36,7 @@ struct Fixture {
     LazyGoogleSafebrowsingApi checker;
     std::vector<std::vector<unsigned char>> queries;  // half of them present
 
-    explicit Fixture(int bits)
-        : checker(bits, &mutex)
+    explicit Fixture(int bits) : checker(bits, &mutex)
     {
         std::mt19937 random(42);
         std::vector<unsigned int> keys(kKeys);
@@ -48,7 +47,7 @@ struct Fixture {
         std::vector<std::string> blobs(checker.db_count());
         for (unsigned int k : keys) {
             const unsigned char b[4] = {static_cast<unsigned char>(k >> 24), static_cast<unsigned char>(k >> 16),
-                static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k)};
+                                        static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k)};
             blobs[bits == 0 ? 0 : k >> (32 - bits)].append(reinterpret_cast<const char*>(b), 4);
         }
         for (int n = 0; n < checker.db_count(); ++n) {
@@ -57,7 +56,7 @@ struct Fixture {
         for (size_t i = 0; i < kQueries; ++i) {
             const unsigned int k = (i % 2) ? keys[random() % kKeys] : static_cast<unsigned int>(random());
             queries.push_back({static_cast<unsigned char>(k >> 24), static_cast<unsigned char>(k >> 16),
-                static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k)});
+                               static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k)});
         }
     }
 };

@@ -1,10 +1,10 @@
 // The rules road: open the rule database from an in-memory image, load a rule by name, run it on the
 // URL's host with the rule database and a private database as arguments, and print what it returns.
+#include "commons/Settings.h"
+#include "commons/UrlUtils.h"
 #include "libtav/Database.h"
 #include "libtav/ExecutionContext.h"
 #include "libtav/LibtavParts.h"
-#include "commons/Settings.h"
-#include "commons/UrlUtils.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -41,7 +41,8 @@ int utilitiesDemo(const std::string& url)
         if (ascii.empty()) {
             return 0;  // no host key without a valid host name
         }
-        std::printf("host key of \"%s\": %s\n", expression.c_str(), strtohex(sha256sum_truncated(expression, 4)).c_str());
+        std::printf("host key of \"%s\": %s\n", expression.c_str(),
+                    strtohex(sha256sum_truncated(expression, 4)).c_str());
         std::printf("full SHA-256 of \"%s\": %s\n", expression.c_str(), strtohex(sha256sum(expression)).c_str());
         return 0;
     } catch (const std::exception& e) {

@@ -1,8 +1,8 @@
 // Download answers carried out on a real list database. Every redirect fetch is sent through a
 // proxy on a closed loopback port, so the harness never leaves the machine and the fetched data is
 // empty; what is fuzzed is the reading of the lines: wait times, list names, deletions, reset.
-#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 #include "NuxCapture.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
 #include <arpa/inet.h>
 #include <cstdint>

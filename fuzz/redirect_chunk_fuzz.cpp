@@ -1,8 +1,8 @@
 // Redirect chunk data into a real list database in a temporary file: whatever the bytes, the
 // redirect is written whole or not at all, no transaction or statement is left behind, and no
 // read goes past the data.
-#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 #include "NuxCapture.h"
+#include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -33,8 +33,7 @@ std::string encodeQueryValue(const std::string& text)
     for (std::string::size_type i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (isUnreserved(c) || c == '+' ||
-            (c == '%' && i + 2 < text.size() && hexdigittoint(text[i + 1]) >= 0 &&
-             hexdigittoint(text[i + 2]) >= 0)) {
+            (c == '%' && i + 2 < text.size() && hexdigittoint(text[i + 1]) >= 0 && hexdigittoint(text[i + 2]) >= 0)) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -86,9 +85,9 @@ std::string AntiPhishingSolution::googleSearch(const std::string& query)
     const guint limit = static_cast<guint>(tav::settings::httpTimeout());
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     std::unique_ptr<SoupSession, GObjectUnref> session(
-        database ? soup_session_sync_new_with_options(SOUP_SESSION_TLS_DATABASE, database.get(), SOUP_SESSION_SSL_STRICT,
-                                                      TRUE, SOUP_SESSION_TIMEOUT, limit, SOUP_SESSION_IDLE_TIMEOUT,
-                                                      limit, nullptr)
+        database ? soup_session_sync_new_with_options(SOUP_SESSION_TLS_DATABASE, database.get(),
+                                                      SOUP_SESSION_SSL_STRICT, TRUE, SOUP_SESSION_TIMEOUT, limit,
+                                                      SOUP_SESSION_IDLE_TIMEOUT, limit, nullptr)
                  : soup_session_sync_new_with_options(SOUP_SESSION_SSL_USE_SYSTEM_CA_FILE, TRUE,
                                                       SOUP_SESSION_SSL_STRICT, TRUE, SOUP_SESSION_TIMEOUT, limit,
                                                       SOUP_SESSION_IDLE_TIMEOUT, limit, nullptr));
@@ -213,7 +212,8 @@ std::string AntiPhishingSolution::getHTMLInputElement(OpaqueWKBundleFrame const*
     if (!context) {
         return std::string();
     }
-    JSValueRef wrapper = WKBundleFrameGetJavaScriptWrapperForNodeForWorld(frame, node, WKBundleScriptWorldNormalWorld());
+    JSValueRef wrapper =
+        WKBundleFrameGetJavaScriptWrapperForNodeForWorld(frame, node, WKBundleScriptWorldNormalWorld());
     if (!wrapper || !JSValueIsObject(context, wrapper)) {
         return std::string();
     }

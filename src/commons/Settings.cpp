@@ -16,15 +16,42 @@ std::string fromEnvironment(const char* name, const char* fallback)
 
 }  // namespace
 
-std::string dbDir() { return fromEnvironment("TAV_DB_DIR", "/qelda/Palvex/db"); }
-std::string tmpDir() { return fromEnvironment("TAV_TMP_DIR", "/tmp"); }
-std::string sbHost() { return fromEnvironment("TAV_SB_HOST", "safebrowsing.clients.google.com"); }
-std::string sbLookupHost() { return fromEnvironment("TAV_SB_LOOKUP_HOST", "sb-ssl.google.com"); }
-std::string sbV3Host() { return fromEnvironment("TAV_SB_V3_HOST", "safebrowsing.googleapis.com"); }
-std::string searchHost() { return fromEnvironment("TAV_SEARCH_HOST", "www.googleapis.com"); }
-std::string apiKey() { return fromEnvironment("TAV_API_KEY", ""); }
-std::string searchCx() { return fromEnvironment("TAV_SEARCH_CX", ""); }
-std::string caBundle() { return fromEnvironment("TAV_CA_BUNDLE", ""); }
+std::string dbDir()
+{
+    return fromEnvironment("TAV_DB_DIR", "/qelda/Palvex/db");
+}
+std::string tmpDir()
+{
+    return fromEnvironment("TAV_TMP_DIR", "/tmp");
+}
+std::string sbHost()
+{
+    return fromEnvironment("TAV_SB_HOST", "safebrowsing.clients.google.com");
+}
+std::string sbLookupHost()
+{
+    return fromEnvironment("TAV_SB_LOOKUP_HOST", "sb-ssl.google.com");
+}
+std::string sbV3Host()
+{
+    return fromEnvironment("TAV_SB_V3_HOST", "safebrowsing.googleapis.com");
+}
+std::string searchHost()
+{
+    return fromEnvironment("TAV_SEARCH_HOST", "www.googleapis.com");
+}
+std::string apiKey()
+{
+    return fromEnvironment("TAV_API_KEY", "");
+}
+std::string searchCx()
+{
+    return fromEnvironment("TAV_SEARCH_CX", "");
+}
+std::string caBundle()
+{
+    return fromEnvironment("TAV_CA_BUNDLE", "");
+}
 
 int httpTimeout()
 {
@@ -43,9 +70,18 @@ int httpTimeout()
     return static_cast<int>(seconds);
 }
 
-std::string listDatabasePath() { return dbDir() + "/gdb.db"; }
-std::string hostKeyFilePath(int n) { return dbDir() + "/prefix/" + std::to_string(n); }
-std::string deviceLogPath() { return dbDir() + "/log.txt"; }
+std::string listDatabasePath()
+{
+    return dbDir() + "/gdb.db";
+}
+std::string hostKeyFilePath(int n)
+{
+    return dbDir() + "/prefix/" + std::to_string(n);
+}
+std::string deviceLogPath()
+{
+    return dbDir() + "/log.txt";
+}
 
 }  // namespace settings
 }  // namespace tav

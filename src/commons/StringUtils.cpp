@@ -6,22 +6,19 @@
 #include <stdexcept>
 #include <type_traits>
 
-template <typename T>
-std::string inttostr(T value)
+template <typename T> std::string inttostr(T value)
 {
     std::ostringstream out;
     out << value;
     return out.str();
 }
 
-template <typename T>
-std::string to_string(const T& value)
+template <typename T> std::string to_string(const T& value)
 {
     return inttostr<T>(value);
 }
 
-template <typename T>
-T from_string(const std::string& text)
+template <typename T> T from_string(const std::string& text)
 {
     std::istringstream in(text);
     T value;
@@ -46,7 +43,7 @@ template std::string to_string<unsigned int>(const unsigned int&);
 template int from_string<int>(const std::string&);
 template unsigned int from_string<unsigned int>(const std::string&);
 template void change_container<std::string, std::vector<unsigned char>>(const std::string&,
-                                                                       std::vector<unsigned char>&);
+                                                                        std::vector<unsigned char>&);
 
 unsigned int string_to_unsigned_int(const std::string& text)
 {
@@ -125,8 +122,7 @@ std::string charToHex(char c, bool upperCase)
 char int_to_hex_char(int value)
 {
     if (value < 0 || value > 15) {
-        throw std::string("Can't be represented with single hex digit (must by >=0 and <=15): ") +
-            inttostr<int>(value);
+        throw std::string("Can't be represented with single hex digit (must by >=0 and <=15): ") + inttostr<int>(value);
     }
     return "0123456789abcdef"[value];
 }

@@ -13,20 +13,17 @@
 
 // Number to decimal text, as a standard output stream writes it. Instantiated for int and
 // unsigned int.
-template <typename T>
-std::string inttostr(T value);
+template <typename T> std::string inttostr(T value);
 
 // The same text as inttostr<T>. A global template: std::to_string is a different function.
-template <typename T>
-std::string to_string(const T& value);
+template <typename T> std::string to_string(const T& value);
 
 // The number at the start of the text, read as a standard input stream reads one (leading white
 // space skipped, optional sign, digits up to the first byte that cannot continue it; the rest is
 // ignored). Throws std::logic_error "ERROR: from_string(): can't interpret the string" when no
 // number can be read or it does not fit T (a negative number does not fit unsigned int).
 // Instantiated for int and unsigned int.
-template <typename T>
-T from_string(const std::string& text);
+template <typename T> T from_string(const std::string& text);
 
 extern template std::string inttostr<int>(int);
 extern template std::string inttostr<unsigned int>(unsigned int);
@@ -83,16 +80,15 @@ unsigned int binary_string_to_big_endian(std::string bytes);
 // a non-zero limit n, the (n - 1)-th delimiter byte met (counting those that ended empty pieces)
 // is the last that splits: the rest of the text, delimiters included, is the last piece. With
 // keepDelimiters, the whole delimiter set is appended to every piece that a delimiter ended.
-std::vector<std::string> explode(const std::string& delimiters, const std::string& text,
-                                 unsigned int limit, bool keepDelimiters = false);
-std::vector<std::string> explode(const std::string& delimiters, const std::string& text,
+std::vector<std::string> explode(const std::string& delimiters, const std::string& text, unsigned int limit,
                                  bool keepDelimiters = false);
+std::vector<std::string> explode(const std::string& delimiters, const std::string& text, bool keepDelimiters = false);
 std::vector<std::string> explode(char delimiter, const std::string& text, bool keepDelimiters = false);
 
 // Lets a plain integer literal name the limit: explode(",", text, 2) would otherwise be ambiguous
 // between the limit and the keep-delimiters forms.
-inline std::vector<std::string> explode(const std::string& delimiters, const std::string& text,
-                                        int limit, bool keepDelimiters = false)
+inline std::vector<std::string> explode(const std::string& delimiters, const std::string& text, int limit,
+                                        bool keepDelimiters = false)
 {
     return explode(delimiters, text, static_cast<unsigned int>(limit), keepDelimiters);
 }
@@ -111,13 +107,12 @@ std::vector<std::string> vector_make_items_unique(const std::vector<std::string>
 std::vector<std::string> vector_make_ranges(const std::vector<std::string>& items);
 
 // Replaces the target's contents by the source's elements in order.
-template <typename Source, typename Target>
-void change_container(const Source& source, Target& target)
+template <typename Source, typename Target> void change_container(const Source& source, Target& target)
 {
     target.assign(source.begin(), source.end());
 }
-extern template void change_container<std::string, std::vector<unsigned char>>(
-    const std::string&, std::vector<unsigned char>&);
+extern template void change_container<std::string, std::vector<unsigned char>>(const std::string&,
+                                                                               std::vector<unsigned char>&);
 
 // The text quoted as one POSIX shell word: single quotes around it, each single quote inside
 // written as '\''.

@@ -1,7 +1,7 @@
 #include "libtav/Database.h"
 
-#include "commons/FileUtils.h"
 #include "NUXInterface.h"
+#include "commons/FileUtils.h"
 #include "commons/Settings.h"
 #include "commons/StringUtils.h"
 
@@ -87,11 +87,10 @@ std::string fileUri(const std::string& path, const char* query)
 SQLiteError::SQLiteError(int code, const std::string& message)
     : std::runtime_error([&] {
           std::ostringstream text;
-          text << (message.empty() ? "SQLite error" : message) << " (some SQLite function returned " << code
-               << ")";
+          text << (message.empty() ? "SQLite error" : message) << " (some SQLite function returned " << code << ")";
           return text.str();
-      }())
-    , code(code)
+      }()),
+      code(code)
 {
 }
 
@@ -125,10 +124,7 @@ std::vector<std::string> funcs_in_db(sqlite3* db)
     return names;
 }
 
-Database::Database()
-    : db(nullptr)
-{
-}
+Database::Database() : db(nullptr) {}
 
 Database::~Database()
 {
@@ -232,8 +228,8 @@ DecisionMakingDatabase::DecisionMakingDatabase(const char* data, unsigned int si
         // Immutable: nothing else writes the staged file, and SQLite then reads an image of a WAL-mode
         // database without creating "-wal" and "-shm" files beside it that would outlive the stage.
         sqlite3* handle = nullptr;
-        int rc = openDatabase(fileUri(staged._path, "immutable=1").c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                              &handle);
+        int rc =
+            openDatabase(fileUri(staged._path, "immutable=1").c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &handle);
         source.reset(handle);
         if (rc != SQLITE_OK)
             throw SQLiteError(rc, "Failed to connect to DB '" + staged._path + "'");

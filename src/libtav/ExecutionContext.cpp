@@ -18,8 +18,8 @@ LuaError::LuaError(int code, const std::string& message)
           std::ostringstream text;
           text << "Lua error " << code << ": " << message;
           return text.str();
-      }())
-    , code(code)
+      }()),
+      code(code)
 {
 }
 
@@ -87,8 +87,7 @@ void installScriptExceptionHandler()
     std::call_once(once, [] { luabind::register_exception_handler<std::exception>(&pushWhat); });
 }
 
-ExecutionContext::ExecutionContext()
-    : luaState(lua_newstate(&alignedLuaAlloc, nullptr))
+ExecutionContext::ExecutionContext() : luaState(lua_newstate(&alignedLuaAlloc, nullptr))
 {
     if (!luaState)
         throw LuaError(LUA_ERRMEM, "not enough memory");
@@ -117,10 +116,7 @@ void ExecutionContext::stackCall(int nargs, int nresults)
 
 IFunction::~IFunction() = default;
 
-Function::Function(std::string chunk)
-    : bytecode(std::move(chunk))
-{
-}
+Function::Function(std::string chunk) : bytecode(std::move(chunk)) {}
 
 const char* Function::getBytecodePtr() const
 {
@@ -136,8 +132,7 @@ const Function Function::EmptyFunction("return function() end");
 
 namespace luabind {
 
-template<>
-void push<IFunction const>(lua_State* L, IFunction const& function)
+template <> void push<IFunction const>(lua_State* L, IFunction const& function)
 {
     const char* chunk = function.getBytecodePtr();
     size_t len = function.getBytecodeLen();
@@ -149,8 +144,7 @@ void push<IFunction const>(lua_State* L, IFunction const& function)
         throw LuaError::createFromStack(L, status);
 }
 
-template<>
-void push<Function const>(lua_State* L, Function const& function)
+template <> void push<Function const>(lua_State* L, Function const& function)
 {
     push<IFunction const>(L, static_cast<IFunction const&>(function));
 }

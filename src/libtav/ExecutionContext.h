@@ -82,25 +82,22 @@ namespace luabind {
 
 // The push hook: loads the chunk (named "push") and runs it with no arguments, leaving its single
 // result on the stack. On failure the stack is unchanged and LuaError is thrown.
-template<>
-void push<IFunction const>(lua_State* L, IFunction const& function);
+template <> void push<IFunction const>(lua_State* L, IFunction const& function);
 
 // The same for a Function named by its own type, so that luabind::object(L, rule) needs no cast.
-template<>
-void push<Function const>(lua_State* L, Function const& function);
+template <> void push<Function const>(lua_State* L, Function const& function);
 
 // Arguments of luabind calls (call_function, object::operator()) are converted here, not through
 // push; these run the same hook. A stored chunk is never read back from Lua.
-template<>
-struct default_converter<IFunction> {
+template <> struct default_converter<IFunction> {
     typedef boost::mpl::false_ is_native;
     int consumed_args() const { return 1; }
-    template<class U> static int match(lua_State*, U, int) { return -1; }
-    template<class U> void converter_postcall(lua_State*, U const&, int) {}
+    template <class U> static int match(lua_State*, U, int) { return -1; }
+    template <class U> void converter_postcall(lua_State*, U const&, int) {}
     void apply(lua_State* L, IFunction const& function) { push<IFunction const>(L, function); }
 };
 
-template<>
-struct default_converter<Function> : default_converter<IFunction> {};
+template <> struct default_converter<Function> : default_converter<IFunction> {
+};
 
 }  // namespace luabind

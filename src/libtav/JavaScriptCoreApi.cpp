@@ -22,9 +22,7 @@ std::unordered_map<JSValueRef, unsigned long> scriptProtections;
 
 }  // namespace
 
-void JSStringRelease(const JSStringPtr&)
-{
-}
+void JSStringRelease(const JSStringPtr&) {}
 
 const JSChar* JSStringGetCharactersPtr(const WebKit::WKRetainPtr<JSStringRef>& string)
 {
@@ -42,8 +40,8 @@ JSStringPtr JSStringCreateWithCharacters(const JSChar* chars, unsigned int numCh
 {
     if (!chars) {
         if (numChars)
-            throw std::invalid_argument("JSString.createWithCharacters: no characters to read for a count of "
-                                        + std::to_string(numChars));
+            throw std::invalid_argument("JSString.createWithCharacters: no characters to read for a count of " +
+                                        std::to_string(numChars));
         static const JSChar none = 0;
         chars = &none;
     }

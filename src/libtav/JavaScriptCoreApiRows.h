@@ -43,8 +43,7 @@
     WC(JSString, CreateWithCharacters) \
     C(JSString, CreateWithUTF8CString)
 
-#define TAV_JS_GLOBAL_CONTEXT(M, C, WM, WC) \
-    M(JSContext, GetGlobalObject)
+#define TAV_JS_GLOBAL_CONTEXT(M, C, WM, WC) M(JSContext, GetGlobalObject)
 
 #define TAV_JS_OBJECT(M, C, WM, WC) \
     M(JSObject, GetPrivate) \

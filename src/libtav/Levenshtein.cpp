@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-template <typename String>
-unsigned int levenshteinDistance(const String& a, const String& b)
+template <typename String> unsigned int levenshteinDistance(const String& a, const String& b)
 {
     // Two rows of the distance matrix are enough: row i needs only row i - 1. The rows run along
     // the shorter text, so two page-sized texts need a few hundred kilobytes, not gigabytes.

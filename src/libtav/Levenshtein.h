@@ -6,7 +6,6 @@
 #include <string>
 
 // Instantiated for std::string only.
-template <typename String>
-unsigned int levenshteinDistance(const String& a, const String& b);
+template <typename String> unsigned int levenshteinDistance(const String& a, const String& b);
 
 extern template unsigned int levenshteinDistance<std::string>(const std::string& a, const std::string& b);

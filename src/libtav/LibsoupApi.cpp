@@ -1,8 +1,8 @@
 #include "libtav/LibsoupApi.h"
 
-#include "libtav/ExecutionContext.h"
 #include "commons/MemoryDebugging.h"
 #include "commons/UrlUtils.h"
+#include "libtav/ExecutionContext.h"
 
 #include <luabind/class.hpp>
 #include <luabind/luabind.hpp>
@@ -42,8 +42,7 @@ struct default_converter<WrappedForLuabind::ScriptBytes> : native_converter_base
     void to(lua_State* L, WrappedForLuabind::ScriptBytes const& value) { lua_pushlstring(L, value.data, value.size); }
 };
 
-template <>
-struct default_converter<Unassignable> : native_converter_base<Unassignable> {
+template <> struct default_converter<Unassignable> : native_converter_base<Unassignable> {
     static int compute_score(lua_State*, int) { return -1; }
     Unassignable from(lua_State*, int) { return Unassignable(); }
     void to(lua_State* L, Unassignable const&) { lua_pushnil(L); }
@@ -101,8 +100,7 @@ bool hostname_is_ip_address(const std::string& host)
 
 namespace WrappedForLuabind {
 
-SoupURI_PtrHolder::SoupURI_PtrHolder(SoupURI* adopted)
-    : uri(adopted)
+SoupURI_PtrHolder::SoupURI_PtrHolder(SoupURI* adopted) : uri(adopted)
 {
     if (uri)
         MemoryDebugging::creatingInstance(kOwnedUriName);
@@ -113,8 +111,7 @@ SoupURI_PtrHolder::SoupURI_PtrHolder(const SoupURI_PtrHolder& other)
 {
 }
 
-SoupURI_PtrHolder::SoupURI_PtrHolder(SoupURI_PtrHolder&& other) noexcept
-    : uri(other.uri)
+SoupURI_PtrHolder::SoupURI_PtrHolder(SoupURI_PtrHolder&& other) noexcept : uri(other.uri)
 {
     other.uri = nullptr;
 }
@@ -336,81 +333,69 @@ void registerLibsoupApi(lua_State* L)
     using luabind::def;
     namespace W = WrappedForLuabind;
 
-    luabind::module(L)[
-        class_<SoupMessage>("SoupMessage")
-            .def("setPostData", &W::soup_message_set_request)
-            .def("setHTTPVersion", &W::soup_message_set_http_version)
-            .def("getHTTPVersion", &::soup_message_get_http_version)
-            .def("setURI", &W::soup_message_set_uri)
-            .def("getURI", &W::soup_message_get_uri)
-            .def("setStatus", &::soup_message_set_status)
-            .def("setStatusFull", &::soup_message_set_status_full)
-            .def("isKeepAlive", &::soup_message_is_keepalive)
-            .def("getHTTPSStatus", &W::soup_message_get_https_status)
-            .def("getGTLSCertificate", &W::soup_message_get_gtls_certificate)
-            .def("getCertificateFlag", &W::soup_message_get_certificate_flag)
-            .def("setFirstParty", &::soup_message_set_first_party)
-            .def("getFirstParty", &W::soup_message_get_first_party)
-            .def("setFlags", &W::soup_message_set_flags)
-            .def("getFlags", &::soup_message_get_flags)
-            .property("method", &messageMethod, &rejectWrite)
-            .def_readwrite("status_code", &SoupMessage::status_code)
-            .property("reason_phrase", &messageReasonPhrase, &rejectWrite)
-            .def_readonly("request_body", &SoupMessage::request_body)
-            .def_readonly("response_body", &SoupMessage::response_body)
-            .def("getRequestHeaders", &W::soup_message_get_request_headers)
-            .def("getResponseHeaders", &W::soup_message_get_response_headers)
-            .def("disableCookies", &::soup_message_disable_cookies),
-        class_<SoupURI>("SoupURI")
-            .def("toString", &W::soup_uri_to_string)
-            .def("toString", &uriToStringWithFlag)
-            .def("copy", &W::soup_uri_copy)
-            .def("setScheme", &::soup_uri_set_scheme)
-            .def("getScheme", &::soup_uri_get_scheme)
-            .def("setUser", &::soup_uri_set_user)
-            .def("getUser", &::soup_uri_get_user)
-            .def("setPassword", &::soup_uri_set_password)
-            .def("getPassword", &::soup_uri_get_password)
-            .def("setHost", &::soup_uri_set_host)
-            .def("getHost", &::soup_uri_get_host)
-            .def("setPort", &::soup_uri_set_port)
-            .def("getPort", &::soup_uri_get_port)
-            .def("setPath", &::soup_uri_set_path)
-            .def("getPath", &::soup_uri_get_path)
-            .def("setQuery", &::soup_uri_set_query)
-            .def("getQuery", &::soup_uri_get_query)
-            .def("setFragment", &::soup_uri_set_fragment)
-            .def("getFragment", &::soup_uri_get_fragment)
-            .scope[
-                def("new", &W::soup_uri_new),
-                def("newWithBase", &W::soup_uri_new_with_base),
-                def("equal", &::soup_uri_equal)
-            ],
-        class_<SoupMessageBody>("SoupMessageBody")
-            .def("toString", &bodyToString),
-        class_<SoupBuffer>("SoupBuffer")
-            .def("toString", &bufferToString),
-        class_<GIOStream>("GIOStream"),
-        class_<W::SoupMessageHeaders>("SoupMessageHeaders")
-            .def("append", &W::SoupMessageHeaders::append)
-            .def("replace", &W::SoupMessageHeaders::replace)
-            .def("remove", &W::SoupMessageHeaders::remove)
-            .def("clear", &W::SoupMessageHeaders::clear)
-            .def("cleanConnectionHeaders", &W::SoupMessageHeaders::cleanConnectionHeaders)
-            .def("getOne", &W::SoupMessageHeaders::getOne)
-            .def("getList", &W::SoupMessageHeaders::getList)
-            .def("get", &W::SoupMessageHeaders::getList)
-            .def("iter", &W::SoupMessageHeaders::iter),
-        class_<SoupMessageHeadersIter>("SoupMessageHeadersIter"),
-        class_<GTlsCertificate>("GTlsCertificate"),
-        class_<GTlsCertificateFlags>("GTlsCertificateFlags"),
-        luabind::namespace_("Hostname")[
-            def("toAscii", &hostname_to_ascii),
-            def("toUnicode", &hostname_to_unicode),
-            def("isNonAscii", &hostname_is_non_ascii),
-            def("isAsciiEncoded", &hostname_is_ascii_encoded),
-            def("isIPAddress", &hostname_is_ip_address),
-            def("domainExists", &domainExists)
-        ]
-    ];
+    luabind::module(
+        L)[class_<SoupMessage>("SoupMessage")
+               .def("setPostData", &W::soup_message_set_request)
+               .def("setHTTPVersion", &W::soup_message_set_http_version)
+               .def("getHTTPVersion", &::soup_message_get_http_version)
+               .def("setURI", &W::soup_message_set_uri)
+               .def("getURI", &W::soup_message_get_uri)
+               .def("setStatus", &::soup_message_set_status)
+               .def("setStatusFull", &::soup_message_set_status_full)
+               .def("isKeepAlive", &::soup_message_is_keepalive)
+               .def("getHTTPSStatus", &W::soup_message_get_https_status)
+               .def("getGTLSCertificate", &W::soup_message_get_gtls_certificate)
+               .def("getCertificateFlag", &W::soup_message_get_certificate_flag)
+               .def("setFirstParty", &::soup_message_set_first_party)
+               .def("getFirstParty", &W::soup_message_get_first_party)
+               .def("setFlags", &W::soup_message_set_flags)
+               .def("getFlags", &::soup_message_get_flags)
+               .property("method", &messageMethod, &rejectWrite)
+               .def_readwrite("status_code", &SoupMessage::status_code)
+               .property("reason_phrase", &messageReasonPhrase, &rejectWrite)
+               .def_readonly("request_body", &SoupMessage::request_body)
+               .def_readonly("response_body", &SoupMessage::response_body)
+               .def("getRequestHeaders", &W::soup_message_get_request_headers)
+               .def("getResponseHeaders", &W::soup_message_get_response_headers)
+               .def("disableCookies", &::soup_message_disable_cookies),
+           class_<SoupURI>("SoupURI")
+               .def("toString", &W::soup_uri_to_string)
+               .def("toString", &uriToStringWithFlag)
+               .def("copy", &W::soup_uri_copy)
+               .def("setScheme", &::soup_uri_set_scheme)
+               .def("getScheme", &::soup_uri_get_scheme)
+               .def("setUser", &::soup_uri_set_user)
+               .def("getUser", &::soup_uri_get_user)
+               .def("setPassword", &::soup_uri_set_password)
+               .def("getPassword", &::soup_uri_get_password)
+               .def("setHost", &::soup_uri_set_host)
+               .def("getHost", &::soup_uri_get_host)
+               .def("setPort", &::soup_uri_set_port)
+               .def("getPort", &::soup_uri_get_port)
+               .def("setPath", &::soup_uri_set_path)
+               .def("getPath", &::soup_uri_get_path)
+               .def("setQuery", &::soup_uri_set_query)
+               .def("getQuery", &::soup_uri_get_query)
+               .def("setFragment", &::soup_uri_set_fragment)
+               .def("getFragment", &::soup_uri_get_fragment)
+               .scope[def("new", &W::soup_uri_new), def("newWithBase", &W::soup_uri_new_with_base),
+                      def("equal", &::soup_uri_equal)],
+           class_<SoupMessageBody>("SoupMessageBody").def("toString", &bodyToString),
+           class_<SoupBuffer>("SoupBuffer").def("toString", &bufferToString), class_<GIOStream>("GIOStream"),
+           class_<W::SoupMessageHeaders>("SoupMessageHeaders")
+               .def("append", &W::SoupMessageHeaders::append)
+               .def("replace", &W::SoupMessageHeaders::replace)
+               .def("remove", &W::SoupMessageHeaders::remove)
+               .def("clear", &W::SoupMessageHeaders::clear)
+               .def("cleanConnectionHeaders", &W::SoupMessageHeaders::cleanConnectionHeaders)
+               .def("getOne", &W::SoupMessageHeaders::getOne)
+               .def("getList", &W::SoupMessageHeaders::getList)
+               .def("get", &W::SoupMessageHeaders::getList)
+               .def("iter", &W::SoupMessageHeaders::iter),
+           class_<SoupMessageHeadersIter>("SoupMessageHeadersIter"), class_<GTlsCertificate>("GTlsCertificate"),
+           class_<GTlsCertificateFlags>("GTlsCertificateFlags"),
+           luabind::namespace_(
+               "Hostname")[def("toAscii", &hostname_to_ascii), def("toUnicode", &hostname_to_unicode),
+                           def("isNonAscii", &hostname_is_non_ascii), def("isAsciiEncoded", &hostname_is_ascii_encoded),
+                           def("isIPAddress", &hostname_is_ip_address), def("domainExists", &domainExists)]];
 }

@@ -10,9 +10,9 @@
 
 #include <libsoup/soup.h>
 
+#include <luabind/detail/policy.hpp>
 #include <luabind/lua_include.hpp>
 #include <luabind/object.hpp>
-#include <luabind/detail/policy.hpp>
 
 #include <string>
 
@@ -123,8 +123,7 @@ namespace tav_detail {
 struct NonNilPointerConverter : detail::pointer_converter {
     using detail::pointer_converter::apply;
 
-    template <class T>
-    int match(lua_State* L, detail::by_pointer<T> tag, int index)
+    template <class T> int match(lua_State* L, detail::by_pointer<T> tag, int index)
     {
         if (lua_isnil(L, index))
             return -1;
@@ -136,13 +135,13 @@ struct NonNilPointerConverter : detail::pointer_converter {
 
 // Every unit that converts these pointers (the host's that pushes a message included) includes
 // this header, so all see the same converters.
-template <>
-struct default_converter<SoupMessage*> : tav_detail::NonNilPointerConverter {};
-template <>
-struct default_converter<SoupURI*> : tav_detail::NonNilPointerConverter {};
-template <>
-struct default_converter<SoupMessageBody*> : tav_detail::NonNilPointerConverter {};
-template <>
-struct default_converter<SoupBuffer*> : tav_detail::NonNilPointerConverter {};
+template <> struct default_converter<SoupMessage*> : tav_detail::NonNilPointerConverter {
+};
+template <> struct default_converter<SoupURI*> : tav_detail::NonNilPointerConverter {
+};
+template <> struct default_converter<SoupMessageBody*> : tav_detail::NonNilPointerConverter {
+};
+template <> struct default_converter<SoupBuffer*> : tav_detail::NonNilPointerConverter {
+};
 
 }  // namespace luabind

@@ -14,14 +14,12 @@ const bool kShortFormsUseCache = true;
 
 // The script methods take the bound class itself as receiver: the two classes have no registered
 // base, so a method of one must not accept the other.
-template<class T>
-bool isInSet(T& db, const std::string& set, const std::string& value, bool useCache)
+template <class T> bool isInSet(T& db, const std::string& set, const std::string& value, bool useCache)
 {
     return db.stringIsInSet(set, value, useCache);
 }
 
-template<class T>
-bool isInSetShort(T& db, const std::string& set, const std::string& value)
+template <class T> bool isInSetShort(T& db, const std::string& set, const std::string& value)
 {
     return db.stringIsInSet(set, value, kShortFormsUseCache);
 }
@@ -38,26 +36,22 @@ luabind::object toTable(lua_State* L, const std::vector<std::string>& values)
     return table;
 }
 
-template<class T>
-luabind::object loadSet(T& db, const std::string& set, bool useCache, lua_State* L)
+template <class T> luabind::object loadSet(T& db, const std::string& set, bool useCache, lua_State* L)
 {
     return toTable(L, db.loadStringSet(set, useCache));
 }
 
-template<class T>
-luabind::object loadSetShort(T& db, const std::string& set, lua_State* L)
+template <class T> luabind::object loadSetShort(T& db, const std::string& set, lua_State* L)
 {
     return toTable(L, db.loadStringSet(set, kShortFormsUseCache));
 }
 
-template<class T>
-void insertIntoSet(T& db, const std::string& set, const std::string& value)
+template <class T> void insertIntoSet(T& db, const std::string& set, const std::string& value)
 {
     db.insertIntoStringSet(set, value);
 }
 
-template<class T>
-luabind::class_<T> databaseClass(const char* name)
+template <class T> luabind::class_<T> databaseClass(const char* name)
 {
     return luabind::class_<T>(name)
         .def("stringIsInSet", &isInSetShort<T>)

@@ -44,7 +44,8 @@ std::vector<std::string> values(const std::string& query, const std::string& nam
 {
     std::vector<std::string> found;
     for (const auto& parameter : SearchService::parameters(query)) {
-        if (parameter.first == name) found.push_back(parameter.second);
+        if (parameter.first == name)
+            found.push_back(parameter.second);
     }
     return found;
 }
@@ -70,9 +71,9 @@ TEST(AntiPhishingSearchTest, RequestCarriesKeyEngineFieldsAndQuery)
     EXPECT_FALSE(AntiPhishingSolution().check("caf%C3%A9+bank", "bank.example"));
 
     ASSERT_EQ(search.requestLines().size(), 1u);
-    EXPECT_EQ(search.requestLines()[0], std::string("GET /customsearch/v1?key=") + SearchService::Environment::apiKey() +
-                                            "&cx=" + SearchService::Environment::cx() +
-                                            "&fields=items/link&prettyPrint=false&q=caf%C3%A9+bank");
+    EXPECT_EQ(search.requestLines()[0],
+              std::string("GET /customsearch/v1?key=") + SearchService::Environment::apiKey() +
+                  "&cx=" + SearchService::Environment::cx() + "&fields=items/link&prettyPrint=false&q=caf%C3%A9+bank");
 }
 
 // Page text reaches the service as the value of "q" alone, whatever it holds; an encoded query is
@@ -83,7 +84,7 @@ TEST(AntiPhishingSearchTest, QueryIsOneParameter)
     SearchService::Environment env(search);
     struct Case {
         std::string query;
-        std::string sent;     // the q parameter on the wire
+        std::string sent;  // the q parameter on the wire
         std::string decoded;  // what the service searches for
     } cases[] = {
         {"a&b#c d", "a%26b%23c%20d", "a&b#c d"},
@@ -135,23 +136,31 @@ TEST(AntiPhishingCheckTest, AnswersGiveTheirResultAndLogLines)
     } cases[] = {
         {"second link matches",
          json(R"({"items":[{"link":"https://other.example/a"},{"link":"https://www.bank.example/login?x=1"}]})"),
-         false, {}},
+         false,
+         {}},
         {"subdomain only", json(R"({"items":[{"link":"https://secure.www.bank.example/"}]})"), true, {}},
         {"parent domain only", json(R"({"items":[{"link":"https://bank.example/"}]})"), true, {}},
         {"element without link skipped",
-         json(R"({"items":[{"title":"www.bank.example"},{"link":"http://www.bank.example:8080/"}]})"), false, {}},
+         json(R"({"items":[{"title":"www.bank.example"},{"link":"http://www.bank.example:8080/"}]})"),
+         false,
+         {}},
         {"link that does not parse, then a match",
          json(R"({"items":[{"link":"www.bank.example"},{"link":"not a url"},{"link":"https://www.bank.example/"}]})"),
-         false, {}},
+         false,
+         {}},
         {"only links that do not parse or have no host",
-         json(R"({"items":[{"link":"www.bank.example/"},{"link":"mailto:a@www.bank.example"},{"link":""}]})"), true,
+         json(R"({"items":[{"link":"www.bank.example/"},{"link":"mailto:a@www.bank.example"},{"link":""}]})"),
+         true,
          {}},
         {"empty result list", json(R"({"items":[]})"), true, {}},
         {"items as an object", json(R"({"items":{"link":"https://www.bank.example/"}})"), true, {}},
-        {"elements that are not objects", json(R"({"items":["https://www.bank.example/",7,null,[{"link":"https://www.bank.example/"}]]})"),
-         true, {}},
+        {"elements that are not objects",
+         json(R"({"items":["https://www.bank.example/",7,null,[{"link":"https://www.bank.example/"}]]})"),
+         true,
+         {}},
         {"links that are not strings",
-         json(R"({"items":[{"link":7},{"link":["https://www.bank.example/"]},{"link":{"href":"x"}},{"link":null}]})"), true,
+         json(R"({"items":[{"link":7},{"link":["https://www.bank.example/"]},{"link":{"href":"x"}},{"link":null}]})"),
+         true,
          {}},
         {"without items", json(R"({"queries":{}})"), true, {kParseFailed}},
         {"top level not an object", json(R"([{"link":"https://www.bank.example/"}])"), true, {kParseFailed}},
@@ -159,7 +168,9 @@ TEST(AntiPhishingCheckTest, AnswersGiveTheirResultAndLogLines)
         {"not JSON", json("<html>busy</html>"), true, {kParseFailed}},
         {"JSON cut short", json(R"({"items":[{"link":"https://www.bank.example/")"), true, {kParseFailed}},
         {"1001 levels of nesting", json(nested(1001)), true, {kParseFailed}},
-        {"status 500", json(R"({"items":[{"link":"https://www.bank.example/"}]})", 500), true,
+        {"status 500",
+         json(R"({"items":[{"link":"https://www.bank.example/"}]})", 500),
+         true,
          {"Internal Server Error\n", kSearchFailed}},
     };
     for (const Case& c : cases) {
@@ -189,12 +200,16 @@ TEST(AntiPhishingCheckTest, TransportAndCertificateFailuresAreSkipped)
         std::string bundle;  // "" for the system's CA file
         std::vector<std::string> log;
     } cases[] = {
-        {"unreachable port", "127.0.0.1:" + std::to_string(tavtest::closedPort()), ca.caCert,
+        {"unreachable port",
+         "127.0.0.1:" + std::to_string(tavtest::closedPort()),
+         ca.caCert,
          {"Cannot connect to destination\n", kSearchFailed}},
         {"certificate from another CA", search.hostPort(), ca.otherCaCert, {"SSL handshake failed\n", kSearchFailed}},
         {"certificate for another host", wrongHost.hostPort(), ca.caCert, {"SSL handshake failed\n", kSearchFailed}},
         {"system CA file does not know the test CA", search.hostPort(), "", {"SSL handshake failed\n", kSearchFailed}},
-        {"bundle that cannot be read", search.hostPort(), dir.file("missing.pem"),
+        {"bundle that cannot be read",
+         search.hostPort(),
+         dir.file("missing.pem"),
          {"SSL handshake failed\n", kSearchFailed}},
     };
     for (const Case& c : cases) {
@@ -305,24 +320,24 @@ TEST(AntiPhishingCardTest, LuhnOverThirteenToNineteenDigits)
         std::string text;
         bool card;
     } cases[] = {
-        {"4111111111111111", true},       // sum 30
-        {"4111111111111112", false},      // sum 31
-        {"4111 1111 1111 1111", false},   // groups: not digits only
+        {"4111111111111111", true},  // sum 30
+        {"4111111111111112", false},  // sum 31
+        {"4111 1111 1111 1111", false},  // groups: not digits only
         {"4111-1111-1111-1111", false},
         {"5555555555554444", true},
-        {"378282246310005", true},        // 15 digits
-        {"1234567890128", true},          // 13 digits
+        {"378282246310005", true},  // 15 digits
+        {"1234567890128", true},  // 13 digits
         {"1234567890123", false},
-        {"1234567890123456785", true},    // 19 digits
+        {"1234567890123456785", true},  // 19 digits
         {"1234567890123456789", false},
-        {"0000000000000091", true},       // 9 doubled is 18, less 9
-        {"0000000000000019", false},      // the doubling falls on the second-to-last digit
-        {"0000000000000", true},          // 13 zeros
-        {"000000000000", false},          // 12 digits
+        {"0000000000000091", true},  // 9 doubled is 18, less 9
+        {"0000000000000019", false},  // the doubling falls on the second-to-last digit
+        {"0000000000000", true},  // 13 zeros
+        {"000000000000", false},  // 12 digits
         {"00000000000000000000", false},  // 20 digits
-        {"79927398713", false},           // a valid checksum, but too short
-        {"abcdefghijklm", false},         // 13 letters
-        {"00000000 000000", false},      // a blank is not a zero digit
+        {"79927398713", false},  // a valid checksum, but too short
+        {"abcdefghijklm", false},  // 13 letters
+        {"00000000 000000", false},  // a blank is not a zero digit
         {std::string("000000000000000\0", 16), false},
         {"", false},
     };
@@ -338,8 +353,7 @@ namespace {
 std::mutex liveStringsMutex;
 std::set<JSStringRef> liveStrings;
 
-template <typename F>
-F next(const char* name)
+template <typename F> F next(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
@@ -353,7 +367,8 @@ std::set<JSStringRef> liveStringsNow()
 void track(JSStringRef string)
 {
     std::lock_guard<std::mutex> lock(liveStringsMutex);
-    if (string) liveStrings.insert(string);
+    if (string)
+        liveStrings.insert(string);
 }
 
 }  // namespace
@@ -425,11 +440,11 @@ TEST_F(InputElementTest, OuterHTMLOfTheWrapper)
          "<input value=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\">"},
         {"({outerHTML: ''})", ""},
         {"Object.create({get outerHTML() { return '<input>'; }})", "<input>"},
-        {"42", ""},                                       // not an object
-        {"'<input>'", ""},                                // a string, but not an object
+        {"42", ""},  // not an object
+        {"'<input>'", ""},  // a string, but not an object
         {"null", ""},
-        {"({outerHTML: 7})", ""},                         // outerHTML not a string
-        {"({outerHTML: new String('<input>')})", ""},     // a String object is not a string
+        {"({outerHTML: 7})", ""},  // outerHTML not a string
+        {"({outerHTML: new String('<input>')})", ""},  // a String object is not a string
         {"({})", ""},
         {"({get outerHTML() { throw new Error('no'); }})", ""},
     };

@@ -144,7 +144,8 @@ TEST(Md5Test, UnavailableDigestThrows)
     self[length] = 0;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
-    FILE* child = popen(("LIBGCRYPT_FORCE_FIPS_MODE=1 " + escapeshellarg(self) + " --gtest_filter=" + filter + " 2>&1").c_str(), "r");
+    FILE* child = popen(
+        ("LIBGCRYPT_FORCE_FIPS_MODE=1 " + escapeshellarg(self) + " --gtest_filter=" + filter + " 2>&1").c_str(), "r");
     ASSERT_NE(child, nullptr);
     std::string output;
     char buffer[4096];

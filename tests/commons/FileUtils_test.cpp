@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 

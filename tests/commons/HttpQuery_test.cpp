@@ -51,14 +51,22 @@ TEST(SendQueryTest, OnlyPostIsSupported)
 TEST(SendQueryTest, StatusOfCompletedTransfers)
 {
     HttpServer server([](const HttpRequest& r) {
-        if (r.path == "/no-content") return answer(204, "");
-        if (r.path == "/error-page") return answer(500, "<html>Internal error</html>", {{"Content-Type", "text/html"}});
-        if (r.path == "/empty-ok") return answer(200, "");
-        if (r.path == "/not-found") return answer(404, "");
-        if (r.path == "/moved") return answer(302, "moved", {{"Location", "/elsewhere"}});
-        if (r.path == "/partial") return answer(206, "part", {{"Content-Range", "bytes 0-3/10"}});
-        if (r.path == "/forbidden") return answer(403, "Forbidden: API key not valid");
-        if (r.path == "/unavailable") return answer(503, "<html>Service Unavailable</html>");
+        if (r.path == "/no-content")
+            return answer(204, "");
+        if (r.path == "/error-page")
+            return answer(500, "<html>Internal error</html>", {{"Content-Type", "text/html"}});
+        if (r.path == "/empty-ok")
+            return answer(200, "");
+        if (r.path == "/not-found")
+            return answer(404, "");
+        if (r.path == "/moved")
+            return answer(302, "moved", {{"Location", "/elsewhere"}});
+        if (r.path == "/partial")
+            return answer(206, "part", {{"Content-Range", "bytes 0-3/10"}});
+        if (r.path == "/forbidden")
+            return answer(403, "Forbidden: API key not valid");
+        if (r.path == "/unavailable")
+            return answer(503, "<html>Service Unavailable</html>");
         return answer(200, "n:1800\ni:goog-malware-shavar\n");
     });
     struct Case {
@@ -136,9 +144,9 @@ TEST(SendQueryTest, StalledServerTimesOut)
         int status = 0;
         std::string body = "unset";
         // The limit, and room.
-        EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(1 + 4),
-                                           [&] { body = send_query("POST", url, "goog-malware-shavar;\n", status); }))
-            << url;
+        EXPECT_TRUE(stalled.finishesWithin(std::chrono::seconds(1 + 4), [&] {
+            body = send_query("POST", url, "goog-malware-shavar;\n", status);
+        })) << url;
         EXPECT_EQ(status, CURLE_OPERATION_TIMEDOUT) << url;
         EXPECT_EQ(body, "") << url;
         EXPECT_EQ(stalled.acceptedCount(), accepted + 1) << url;
@@ -150,7 +158,8 @@ TEST(SendQueryTest, OnlyHttpSchemesAreFetched)
     // Redirect URLs come from the network: a file: URL must not read the local file.
     tavtest::TempDir dir;
     tavtest::writeFile(dir.file("secret"), "secret");
-    for (const std::string& url : {"file://" + dir.file("secret"), "ftp://127.0.0.1:" + std::to_string(tavtest::closedPort()) + "/"}) {
+    for (const std::string& url :
+         {"file://" + dir.file("secret"), "ftp://127.0.0.1:" + std::to_string(tavtest::closedPort()) + "/"}) {
         int status = 0;
         EXPECT_EQ(send_query("POST", url, "", status), "") << url;
         EXPECT_EQ(status, CURLE_UNSUPPORTED_PROTOCOL) << url;

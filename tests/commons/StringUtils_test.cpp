@@ -20,11 +20,11 @@ TEST(ExplodeTest, SplitsAtEveryDelimiterByte)
         {",", "", 0, false, {}},
         {",;", ",;,;", 0, false, {}},
         {":", "n:30:x", 2, false, {"n", "30:x"}},
-        {":", ":a:b", 2, false, {"a:b"}},         // the leading delimiter is counted
+        {":", ":a:b", 2, false, {"a:b"}},  // the leading delimiter is counted
         {":", "a:b:c", 1, false, {"a:b:c"}},
         {":", "a::b:c", 3, false, {"a", "b:c"}},  // the empty piece's delimiter counts too
         {"/", "/1/2.html", 0, true, {"1/", "2.html"}},
-        {", ", "a, b", 0, true, {"a, ", "b"}},    // the whole set, after every piece a delimiter ended
+        {", ", "a, b", 0, true, {"a, ", "b"}},  // the whole set, after every piece a delimiter ended
         {", ", "a,b,", 0, true, {"a, ", "b, "}},
         {std::string("\0", 1), std::string("x\0y", 3), 0, false, {"x", "y"}},
         {",", std::string("a\0b,c", 5), 0, false, {std::string("a\0b", 3), "c"}},
@@ -150,7 +150,8 @@ TEST(HexTest, Digits)
             int_to_hex_char(bad);
             ADD_FAILURE() << "no throw for " << bad;
         } catch (const std::string& message) {
-            EXPECT_EQ(message, "Can't be represented with single hex digit (must by >=0 and <=15): " + std::to_string(bad));
+            EXPECT_EQ(message,
+                      "Can't be represented with single hex digit (must by >=0 and <=15): " + std::to_string(bad));
         }
     }
     EXPECT_EQ(charToHex('\xab', true), "AB");
@@ -171,8 +172,9 @@ TEST(HexTest, DumpLinesOfTwenty)
     EXPECT_EQ(hex_dump(""), "");
     EXPECT_EQ(hex_dump(std::string("0 \x00\x7f\x80", 5)), " 30 20 00 7f 80");
 
-    const std::string line = " 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 51 52 53 54"
-                             "    ABCDEFGHIJKLMNOPQRST <-- 0--19\n";
+    const std::string line =
+        " 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 51 52 53 54"
+        "    ABCDEFGHIJKLMNOPQRST <-- 0--19\n";
     EXPECT_EQ(hex_dump("ABCDEFGHIJKLMNOPQRST"), line);
     EXPECT_EQ(hex_dump("ABCDEFGHIJKLMNOPQRSTU"), line + " 55");
     // Space and the punctuation below "0" show as "."; "0" to 0x7F show as themselves.

@@ -52,8 +52,8 @@ TEST(PercentEncodingTest, EncodeAndDecode)
     EXPECT_EQ(uri_encode(""), "");
     EXPECT_EQ(uri_decode("a%20b%2Fc%3f"), "a b/c?");
     EXPECT_EQ(uri_decode("plain/text"), "plain/text");
-    EXPECT_EQ(uri_decode("ab%00cd"), "ab");              // ends at a decoded zero byte
-    EXPECT_EQ(uri_decode("%2541"), "%41");               // one round only
+    EXPECT_EQ(uri_decode("ab%00cd"), "ab");  // ends at a decoded zero byte
+    EXPECT_EQ(uri_decode("%2541"), "%41");  // one round only
     EXPECT_EQ(uri_decode(uri_encode("x y%z\xff")), "x y%z\xff");
     EXPECT_EQ(uri_decode(std::string("a\0%20", 5)), "a");  // C-string argument
 }
@@ -68,9 +68,9 @@ TEST(HostnameTest, IdnaConversions)
         {"münchen.DE", "xn--mnchen-3ya.de", "münchen.de"},
         {"EXAMPLE.com", "example.com", "example.com"},
         {"\xff\xfe.com", "", ""},  // not UTF-8: rejected
-        {"ex\xc3", "", ""},         // a sequence cut at the end of the text
+        {"ex\xc3", "", ""},  // a sequence cut at the end of the text
         {"\xe4\xb8.com", "", ""},  // a sequence cut inside the text
-        {"a\xc0\xaf.com", "", ""}, // an overlong form
+        {"a\xc0\xaf.com", "", ""},  // an overlong form
         {"", "", ""},
     };
     for (const auto& c : cases) {

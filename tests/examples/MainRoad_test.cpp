@@ -104,7 +104,8 @@ TEST(MainRoad, OneUrlFromTheCommandLine)
     EXPECT_EQ(0u, page["decision"].find("suspect (www.paybudy.example is 1 edit(s) from www.paybuddy.example"))
         << run.output;
     EXPECT_NE(std::string::npos, page["anti-phishing"].find("phishing suspected"));
-    EXPECT_NE(std::string::npos, page["log"].find("AntiPhishing checking was skipped. The parse json was unsuccessful."))
+    EXPECT_NE(std::string::npos,
+              page["log"].find("AntiPhishing checking was skipped. The parse json was unsuccessful."))
         << run.output;
 }
 

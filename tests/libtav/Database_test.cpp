@@ -335,7 +335,10 @@ TEST_F(StringSetTest, CacheIsFilledByTheFirstReadAndReplacedByFullReads)
 
 TEST_F(StringSetTest, LockedDatabaseFailsAtOnce)
 {
-    { PrivateDatabase create(path); create.insertIntoStringSet("s", "old"); }
+    {
+        PrivateDatabase create(path);
+        create.insertIntoStringSet("s", "old");
+    }
     PrivateDatabase db(path);
     EXPECT_EQ(db.loadStringSet("s", false), Strings{"old"});  // schema known: the failures are the steps'
     sqlite3* other = nullptr;

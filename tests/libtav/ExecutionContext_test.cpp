@@ -124,8 +124,8 @@ TEST_F(ExecutionContextTest, FailuresKeepTheStackBelow)
             EXPECT_EQ(e.code, c.code);
             std::string what = e.what();
             EXPECT_EQ(what.compare(0, c.whatStart.size(), c.whatStart), 0) << what;
-            EXPECT_TRUE(what.size() >= c.whatEnd.size()
-                        && what.compare(what.size() - c.whatEnd.size(), c.whatEnd.size(), c.whatEnd) == 0)
+            EXPECT_TRUE(what.size() >= c.whatEnd.size() &&
+                        what.compare(what.size() - c.whatEnd.size(), c.whatEnd.size(), c.whatEnd) == 0)
                 << what;
             if (std::string(c.chunk).find("error({})") != std::string::npos) {
                 EXPECT_EQ(what, "Lua error 2: ");
@@ -174,16 +174,28 @@ TEST(StackGetString, ValuesOnTop)
 
 // Bound functions for the error-text tests.
 struct Unregistered {};
-void throwRuntime() { throw std::runtime_error("SQLite error (some SQLite function returned 1)"); }
-void throwLogic() { throw std::logic_error("misused"); }
-Unregistered makeUnregistered() { return Unregistered(); }
-void callFailingScript(lua_State* L) { luabind::call_function<void>(L, "inner"); }
+void throwRuntime()
+{
+    throw std::runtime_error("SQLite error (some SQLite function returned 1)");
+}
+void throwLogic()
+{
+    throw std::logic_error("misused");
+}
+Unregistered makeUnregistered()
+{
+    return Unregistered();
+}
+void callFailingScript(lua_State* L)
+{
+    luabind::call_function<void>(L, "inner");
+}
 
 TEST_F(ExecutionContextTest, ExceptionsOfBoundFunctionsReachTheHostAsTheirText)
 {
-    luabind::module(L)[luabind::def("throwRuntime", &throwRuntime), luabind::def("throwLogic", &throwLogic),
-                       luabind::def("makeUnregistered", &makeUnregistered),
-                       luabind::def("callFailingScript", &callFailingScript)];
+    luabind::module(
+        L)[luabind::def("throwRuntime", &throwRuntime), luabind::def("throwLogic", &throwLogic),
+           luabind::def("makeUnregistered", &makeUnregistered), luabind::def("callFailingScript", &callFailingScript)];
     ASSERT_EQ(luaL_dostring(L, "function inner() error('inner failure', 0) end"), 0);
     ExecutionContext second;  // a second context registers no second handler
     struct Case {
@@ -252,8 +264,10 @@ TEST_F(ExecutionContextTest, UserdataIsAlignedForTheBindingRuntime)
         ASSERT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)) % alignof(std::max_align_t), 0u);
         lua_newuserdata(L, 1 + i);
         ASSERT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)) % alignof(std::max_align_t), 0u);
-        ASSERT_EQ(luaL_dostring(L, "local b = Bound() local t = {} for i = 1, 100 do t[i] = tostring(i) end "
-                                   "return b, table.concat(t)"), 0);
+        ASSERT_EQ(luaL_dostring(L,
+                                "local b = Bound() local t = {} for i = 1, 100 do t[i] = tostring(i) end "
+                                "return b, table.concat(t)"),
+                  0);
         ASSERT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -2)) % alignof(std::max_align_t), 0u);
         lua_settop(L, 0);
     }

@@ -1,5 +1,5 @@
-#include "libtav/JavaScriptCoreApiRows.h"
 #include "libtav/ExecutionContext.h"
+#include "libtav/JavaScriptCoreApiRows.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,11 @@ namespace {
 
 struct Ledger {
     std::mutex mutex;
-    std::map<const void*, long> strings;        // JSStringRef: references held
-    std::map<const void*, long> arrays;         // JSPropertyNameArrayRef: references held
-    std::map<const void*, long> contexts;       // JSGlobalContextRef: references held
-    std::map<const void*, long> protections;    // JSValueRef: protections held
-    long overReleases = 0;                      // a release or unprotect of nothing held
+    std::map<const void*, long> strings;  // JSStringRef: references held
+    std::map<const void*, long> arrays;  // JSPropertyNameArrayRef: references held
+    std::map<const void*, long> contexts;  // JSGlobalContextRef: references held
+    std::map<const void*, long> protections;  // JSValueRef: protections held
+    long overReleases = 0;  // a release or unprotect of nothing held
     long unprotectsOnReleasedContext = 0;
     long unprotectCalls = 0;
     size_t lastUTF8BufferSize = 0;
@@ -74,8 +74,7 @@ Ledger& ledger()
     return *l;
 }
 
-template <typename F>
-F engine(const char* name)
+template <typename F> F engine(const char* name)
 {
     void* f = dlsym(RTLD_NEXT, name);
     if (!f)
@@ -287,7 +286,7 @@ protected:
 
     struct Case {
         const char* expression;  // Lua
-        const char* expected;    // its tostring, or for error cases a part of the message
+        const char* expected;  // its tostring, or for error cases a part of the message
     };
 
     void expectResults(std::initializer_list<Case> cases)
@@ -332,15 +331,15 @@ TEST_F(JavaScriptCoreApiTest, StringFunctions)
 {
     expectResults({
         {"S('abc'):getLength()", "3"},
-        {"S('\\226\\130\\172'):getLength()", "1"},             // one code unit for the euro sign
-        {"S('\\240\\159\\152\\128'):getLength()", "2"},         // a surrogate pair
-        {"S('a\\0b'):getLength()", "1"},                        // text ends at its first zero byte
+        {"S('\\226\\130\\172'):getLength()", "1"},  // one code unit for the euro sign
+        {"S('\\240\\159\\152\\128'):getLength()", "2"},  // a surrogate pair
+        {"S('a\\0b'):getLength()", "1"},  // text ends at its first zero byte
         {"S(nil):getLength()", "0"},
         {"S('abc'):getMaximumUTF8CStringSize() >= 4", "true"},
         {"S('abc'):getUTF8CString(S('abc'):getMaximumUTF8CStringSize()) == 'abc\\0'", "true"},
         {"S('abc'):getUTF8CString(0) == ''", "true"},
         {"S('abc'):getUTF8CString(3) == 'ab\\0'", "true"},
-        {"S('abc'):getUTF8CString(-1) == 'abc\\0'", "true"},                // wraps to a large size
+        {"S('abc'):getUTF8CString(-1) == 'abc\\0'", "true"},  // wraps to a large size
         {"S('\\195\\169t\\195\\169'):getUTF8CString(100) == '\\195\\169t\\195\\169\\0'", "true"},
         {"S('abc'):isEqual(S('abc'))", "true"},
         {"S('abc'):isEqual(S('abd'))", "false"},
@@ -387,11 +386,13 @@ TEST_F(JavaScriptCoreApiTest, ObjectFunctions)
         {"JSValue.getType(ctx, P('missing'))", "0"},
         {"JSValue.isStrictEqual(ctx, JSObject.getPrototype(ctx, O('arr')), P('arrayProto'))", "true"},
         {"(function() local o = O('obj') JSObject.setPrototype(ctx, o, P('arr'))"
-         " return JSValue.toNumber(ctx, JSObject.getProperty(ctx, o, S('length'))) end)()", "3"},
+         " return JSValue.toNumber(ctx, JSObject.getProperty(ctx, o, S('length'))) end)()",
+         "3"},
         {"JSValue.toNumber(ctx, JSObject.getPropertyAtIndex(ctx, O('arr'), 1))", "20"},
         {"JSValue.getType(ctx, JSObject.getPropertyAtIndex(ctx, O('arr'), 7))", "0"},
         {"(function() local a = O('arr') JSObject.setPropertyAtIndex(ctx, a, 4, JSValue.makeNumber(ctx, 5))"
-         " return JSValue.toNumber(ctx, JSObject.getProperty(ctx, a, S('length'))) end)()", "5"},
+         " return JSValue.toNumber(ctx, JSObject.getProperty(ctx, a, S('length'))) end)()",
+         "5"},
         {"JSObject.isFunction(ctx, O('fn'))", "true"},
         {"JSObject.isFunction(ctx, O('obj'))", "false"},
         {"JSObject.isConstructor(ctx, O('cls'))", "true"},
@@ -401,12 +402,14 @@ TEST_F(JavaScriptCoreApiTest, ObjectFunctions)
         // set, read back, delete
         {"(function() local o = O('obj') JSObject.setProperty(ctx, o, S('b'), JSValue.makeNumber(ctx, 2), 0)"
          " local got = JSValue.toNumber(ctx, JSObject.getProperty(ctx, o, S('b')))"
-         " return got .. tostring(JSObject.deleteProperty(ctx, o, S('b'))) .. tostring(JSObject.hasProperty(ctx, o, S('b'))) end)()",
+         " return got .. tostring(JSObject.deleteProperty(ctx, o, S('b'))) .. tostring(JSObject.hasProperty(ctx, o, "
+         "S('b'))) end)()",
          "2truefalse"},
         // read-only (2) keeps its first value; not deletable (8) refuses deletion
         {"(function() local o = O('obj') JSObject.setProperty(ctx, o, S('ro'), JSValue.makeNumber(ctx, 1), 2)"
          " JSObject.setProperty(ctx, o, S('ro'), JSValue.makeNumber(ctx, 9), 0)"
-         " return JSValue.toNumber(ctx, JSObject.getProperty(ctx, o, S('ro'))) end)()", "1"},
+         " return JSValue.toNumber(ctx, JSObject.getProperty(ctx, o, S('ro'))) end)()",
+         "1"},
         {"JSObject.deleteProperty(ctx, O('sealed'), S('fixed'))", "false"},
         // a throwing getter: the exception is discarded and the null result is nil
         {"P('badGetter')", "nil"},
@@ -443,7 +446,8 @@ TEST_F(JavaScriptCoreApiTest, ValueFunctions)
         {"JSValue.toNumber(ctx, JSValue.makeNumber(ctx, 2.5))", "2.5"},
         {"JSValue.toNumber(ctx, P('str')) ~= JSValue.toNumber(ctx, P('str'))", "true"},  // NaN
         {"JSValue.toStringCopy(ctx, P('num')):getUTF8CString(10) == '42\\0'", "true"},
-        {"JSValue.toStringCopy(ctx, JSValue.makeString(ctx, S('h\\195\\169'))):isEqualToUTF8CString('h\\195\\169')", "true"},
+        {"JSValue.toStringCopy(ctx, JSValue.makeString(ctx, S('h\\195\\169'))):isEqualToUTF8CString('h\\195\\169')",
+         "true"},
         {"JSValue.toObject(ctx, JSValue.makeUndefined(ctx))", "nil"},
         {"JSValue.isObject(ctx, P('str'))", "false"},
         {"JSObject.hasProperty(ctx, JSValue.toObject(ctx, P('str')), S('length'))", "true"},
@@ -457,19 +461,19 @@ TEST_F(JavaScriptCoreApiTest, ValueFunctions)
 TEST_F(JavaScriptCoreApiTest, CallsThatCannotMatchAreOverloadErrors)
 {
     expectErrors({
-        {"JSValue.isObject(ctx, fx)", "No matching overload"},                    // JSObject for JSValue
-        {"JSObject.isFunction(ctx, P('fn'))", "No matching overload"},            // JSValue for JSObject
+        {"JSValue.isObject(ctx, fx)", "No matching overload"},  // JSObject for JSValue
+        {"JSObject.isFunction(ctx, P('fn'))", "No matching overload"},  // JSValue for JSObject
         {"JSObject.setProperty(ctx, fx, S('a'), fx, 0)", "No matching overload"},
         {"JSValue.isObject(ctx, nil)", "No matching overload"},
         {"JSValue.isObject(ctx)", "No matching overload"},
-        {"JSValue.isNumber(P('num'), P('num'))", "No matching overload"},        // no context
+        {"JSValue.isNumber(P('num'), P('num'))", "No matching overload"},  // no context
         {"JSValue.makeNumber(ctx, '1')", "No matching overload"},
         {"JSValue.makeBoolean(ctx, 1)", "No matching overload"},
         {"S('abc'):getUTF8CString('10')", "No matching overload"},
         {"S('abc'):getCharactersPtr()", "No matching overload"},
         {"JSValue.isObjectOfClass(ctx, P('obj'), nil)", "No matching overload"},
         {"JSValue.isObjectOfClass(ctx, P('obj'), fx)", "No matching overload"},
-        {"JSString()", "attempt to call"},   // no constructor
+        {"JSString()", "attempt to call"},  // no constructor
         {"JSValue()", "attempt to call"},
     });
 }
@@ -482,7 +486,7 @@ TEST_F(JavaScriptCoreApiTest, FunctionsWithoutScriptClassesFailAfterTheEngineRan
         std::lock_guard<std::mutex> lock(ledger().mutex);
         ASSERT_FALSE(ledger().arrays.empty());  // the engine made the array ...
         for (auto& array : ledger().arrays)
-            EXPECT_EQ(array.second, 0);         // ... and it was released
+            EXPECT_EQ(array.second, 0);  // ... and it was released
     }
 
     JSClassDefinition definition = kJSClassDefinitionEmpty;

@@ -1,7 +1,7 @@
 #include "libtav/LibsoupApi.h"
 
-#include "libtav/ExecutionContext.h"
 #include "commons/MemoryDebugging.h"
+#include "libtav/ExecutionContext.h"
 
 #include "support/HttpServer.h"
 #include "support/ScriptState.h"
@@ -39,11 +39,7 @@ protected:
         return luabind::object_cast<std::string>(luabind::globals(L())["__bytes"]);
     }
 
-    template <typename T>
-    void push(const char* name, T value)
-    {
-        set(name, value);
-    }
+    template <typename T> void push(const char* name, T value) { set(name, value); }
 
     SoupMessage* message = nullptr;
 };
@@ -63,8 +59,8 @@ int liveOwnedUris()
 
 TEST_F(Soup, RegistersEveryClassAndTheHostnameNamespace)
 {
-    for (const char* name : {"SoupMessage", "SoupURI", "SoupMessageBody", "SoupBuffer", "GIOStream", "SoupMessageHeaders",
-                             "SoupMessageHeadersIter", "GTlsCertificate", "GTlsCertificateFlags"})
+    for (const char* name : {"SoupMessage", "SoupURI", "SoupMessageBody", "SoupBuffer", "GIOStream",
+                             "SoupMessageHeaders", "SoupMessageHeadersIter", "GTlsCertificate", "GTlsCertificateFlags"})
         EXPECT_EQ(describe(std::string("type(") + name + ")"), "string userdata") << name;
     EXPECT_EQ(describe("type(Hostname)"), "string table");
 }
@@ -153,7 +149,8 @@ TEST_F(Soup, FieldsStatusAndNumbers)
 
     run("msg:setFlags(" + std::to_string(SOUP_MESSAGE_NO_REDIRECT | SOUP_MESSAGE_NEW_CONNECTION) + ")");
     EXPECT_EQ(soup_message_get_flags(message), SOUP_MESSAGE_NO_REDIRECT | SOUP_MESSAGE_NEW_CONNECTION);
-    EXPECT_EQ(describe("msg:getFlags()"), "number " + std::to_string(SOUP_MESSAGE_NO_REDIRECT | SOUP_MESSAGE_NEW_CONNECTION));
+    EXPECT_EQ(describe("msg:getFlags()"),
+              "number " + std::to_string(SOUP_MESSAGE_NO_REDIRECT | SOUP_MESSAGE_NEW_CONNECTION));
 
     // Not sent over TLS: no status, no certificate, no flags.
     EXPECT_EQ(describe("msg:getHTTPSStatus()"), "boolean false");
@@ -245,7 +242,7 @@ TEST_F(Soup, SetPostDataAlwaysCopiesAtMostTheStringsBytes)
 {
     struct Case {
         const char* what;
-        const char* body;    // Lua expression
+        const char* body;  // Lua expression
         const char* length;  // Lua expression
         int memoryUse;
         std::string expected;
@@ -376,7 +373,9 @@ TEST(Hostname, ChecksAndConversions)
         {"Hostname.isAsciiEncoded('xn--bcher-kva.de')", "true"},
         {"Hostname.isAsciiEncoded('buecher.de')", "false"},
         {"Hostname.toAscii('b\\195\\188cher.de')", "xn--bcher-kva.de"},
-        {"Hostname.toUnicode('xn--bcher-kva.de')", "b\xc3\xbc" "cher.de"},
+        {"Hostname.toUnicode('xn--bcher-kva.de')",
+         "b\xc3\xbc"
+         "cher.de"},
         {"Hostname.domainExists('localhost')", "true"},
         {"pcall(Hostname.isIPAddress, 127)", "false"},
     };
@@ -398,8 +397,8 @@ protected:
         GError* error = nullptr;
         GTlsDatabase* database = g_tls_file_database_new(tavtest::TestCa::get().caCert.c_str(), &error);
         ASSERT_NE(database, nullptr) << (error ? error->message : "");
-        SoupSession* session = soup_session_new_with_options(SOUP_SESSION_TLS_DATABASE, database, SOUP_SESSION_SSL_STRICT,
-                                                             strict, nullptr);
+        SoupSession* session = soup_session_new_with_options(SOUP_SESSION_TLS_DATABASE, database,
+                                                             SOUP_SESSION_SSL_STRICT, strict, nullptr);
         sent = soup_message_new("GET", server.url("/page").c_str());
         status = soup_session_send_message(session, sent);
         g_object_unref(session);

@@ -72,23 +72,17 @@ TEST_F(LibtavPartsTest, ScriptsUseTheStringSetsOfBothClasses)
         EXPECT_EQ(run(c.body), c.result);
         EXPECT_EQ(lua_gettop(L), 0);
     }
-    EXPECT_EQ(tavtest::sqlColumn(rulesPath, "select value from string_set_items where set_name = 'hosts'").size(),
-              4u);
+    EXPECT_EQ(tavtest::sqlColumn(rulesPath, "select value from string_set_items where set_name = 'hosts'").size(), 4u);
 }
 
 TEST_F(LibtavPartsTest, CallsThatMatchNoFormAreScriptErrors)
 {
     const char* calls[] = {
-        "rules:stringIsInSet('hosts', 5)",
-        "rules:stringIsInSet('hosts', 'a', nil)",
-        "rules:stringIsInSet('hosts', 'a', 1)",
-        "rules:stringIsInSet('hosts')",
-        "rules:loadStringSet('hosts', 1)",
-        "rules:loadStringSet(7)",
-        "rules:insertIntoStringSet('hosts', {})",
-        "private.stringIsInSet(rules, 'hosts', 'a')",
-        "rules.loadStringSet(private, 'hosts')",
-        "private.insertIntoStringSet('hosts', 'a')",
+        "rules:stringIsInSet('hosts', 5)",        "rules:stringIsInSet('hosts', 'a', nil)",
+        "rules:stringIsInSet('hosts', 'a', 1)",   "rules:stringIsInSet('hosts')",
+        "rules:loadStringSet('hosts', 1)",        "rules:loadStringSet(7)",
+        "rules:insertIntoStringSet('hosts', {})", "private.stringIsInSet(rules, 'hosts', 'a')",
+        "rules.loadStringSet(private, 'hosts')",  "private.insertIntoStringSet('hosts', 'a')",
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);

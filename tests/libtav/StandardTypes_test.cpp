@@ -28,8 +28,7 @@ void* countedAlloc(size_t size)
     *static_cast<size_t*>(block) = size;
     long long now = heapBytes += static_cast<long long>(size);
     long long peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {}
     return static_cast<char*>(block) + kHeader;
 }
 
@@ -43,12 +42,30 @@ void countedFree(void* p) noexcept
 }
 }  // namespace
 
-void* operator new(size_t size) { return countedAlloc(size); }
-void* operator new[](size_t size) { return countedAlloc(size); }
-void operator delete(void* p) noexcept { countedFree(p); }
-void operator delete[](void* p) noexcept { countedFree(p); }
-void operator delete(void* p, size_t) noexcept { countedFree(p); }
-void operator delete[](void* p, size_t) noexcept { countedFree(p); }
+void* operator new(size_t size)
+{
+    return countedAlloc(size);
+}
+void* operator new[](size_t size)
+{
+    return countedAlloc(size);
+}
+void operator delete(void* p) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+    countedFree(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    countedFree(p);
+}
 
 namespace {
 
@@ -95,7 +112,7 @@ TEST_F(Standard, LevenshteinDistanceCountsBytes)
         {"'abc'", "'ABC'", "3"},
         {"'\\195\\169'", "'\\195\\168'", "1"},  // two-byte characters sharing their first byte
         {"'\\195\\169'", "'e'", "2"},
-        {"'a\\0b'", "'a\\0c'", "1"},            // zero bytes are bytes like any other
+        {"'a\\0b'", "'a\\0c'", "1"},  // zero bytes are bytes like any other
         {"'a\\0b'", "'a'", "2"},
     };
     for (const Case& c : cases) {

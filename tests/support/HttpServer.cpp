@@ -238,8 +238,7 @@ void HttpServer::Impl::run(HttpServer* owner, Impl* impl, Scheme scheme, Certifi
 
     soup_server_disconnect(server);
     g_object_unref(server);
-    while (g_main_context_iteration(impl->context, FALSE)) {
-    }
+    while (g_main_context_iteration(impl->context, FALSE)) {}
     g_main_context_pop_thread_default(impl->context);
 }
 
@@ -403,8 +402,7 @@ void StalledServer::release()
         return;
     }
     const char stop = 's';
-    while (::write(_wake[1], &stop, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(_wake[1], &stop, 1) < 0 && errno == EINTR) {}
     _thread.join();
     ::close(_listener);
     ::close(_wake[0]);

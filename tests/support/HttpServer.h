@@ -38,10 +38,10 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
     std::string method;
-    std::string path;   // without the query
+    std::string path;  // without the query
     std::string query;  // without "?", "" when absent
     Headers headers;
-    std::string body;   // every byte, zeros included
+    std::string body;  // every byte, zeros included
 
     std::string target() const { return query.empty() ? path : path + "?" + query; }
     // The first value of the header (names compare case-insensitively), "" when absent.
@@ -51,7 +51,7 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 200;
     Headers headers;
-    std::string body;                // sent with Content-Length; nothing is sent for 204
+    std::string body;  // sent with Content-Length; nothing is sent for 204
     std::optional<std::string> raw;  // when set: these bytes instead of an HTTP answer, then close
 };
 
@@ -61,12 +61,12 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 // exit. Paths of PEM files.
 struct TestCa {
     std::string dir;
-    std::string caCert;          // the CA that signed the two server certificates
-    std::string serverCert;      // subjectAltName DNS:localhost, IP:127.0.0.1
+    std::string caCert;  // the CA that signed the two server certificates
+    std::string serverCert;  // subjectAltName DNS:localhost, IP:127.0.0.1
     std::string serverKey;
-    std::string wrongHostCert;   // signed by the same CA, for the name "wrong-host.test" only
+    std::string wrongHostCert;  // signed by the same CA, for the name "wrong-host.test" only
     std::string wrongHostKey;
-    std::string otherCaCert;     // an unrelated CA
+    std::string otherCaCert;  // an unrelated CA
 
     static const TestCa& get();
 };
@@ -82,7 +82,7 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     int port() const { return _port; }
-    std::string hostPort() const;                            // "127.0.0.1:<port>"
+    std::string hostPort() const;  // "127.0.0.1:<port>"
     std::string url(const std::string& target = "/") const;  // "http[s]://127.0.0.1:<port>" + target
 
     void setHandler(HttpHandler handler);
@@ -124,15 +124,14 @@ public:
     StalledServer& operator=(const StalledServer&) = delete;
 
     int port() const { return _port; }
-    std::string hostPort() const;                            // "127.0.0.1:<port>"
+    std::string hostPort() const;  // "127.0.0.1:<port>"
     std::string url(const std::string& target = "/") const;  // "http://127.0.0.1:<port>" + target
     size_t acceptedCount() const;
     void release();
 
     // Runs `call` on a thread of its own: true when it returns within `limit`. Otherwise the server
     // is released so that the call ends, and the result is false once it has.
-    template <typename F>
-    bool finishesWithin(std::chrono::milliseconds limit, F call)
+    template <typename F> bool finishesWithin(std::chrono::milliseconds limit, F call)
     {
         std::future<void> done = std::async(std::launch::async, std::move(call));
         const bool inTime = done.wait_for(limit) == std::future_status::ready;

@@ -13,8 +13,9 @@ std::string prefixBlob(const std::vector<std::string>& texts)
         prefixes.push_back(sha256sum_truncated(text, 4));
     }
     std::sort(prefixes.begin(), prefixes.end(), [](const std::string& x, const std::string& y) {
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-            [](char p, char q) { return static_cast<unsigned char>(p) < static_cast<unsigned char>(q); });
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
     });
     std::string blob;
     for (const std::string& p : prefixes) {

@@ -25,10 +25,7 @@ std::vector<std::string> rows(LocalSqliteDB& db, const std::string& sql)
     return out;
 }
 
-ListDatabase::ListDatabase()
-    : connection(new LocalSqliteDB(dir.file("gdb.db"))), conn(*connection), gdb(conn)
-{
-}
+ListDatabase::ListDatabase() : connection(new LocalSqliteDB(dir.file("gdb.db"))), conn(*connection), gdb(conn) {}
 
 ListDatabase::~ListDatabase() = default;
 

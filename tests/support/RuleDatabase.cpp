@@ -53,14 +53,14 @@ int appendChunk(lua_State*, const void* p, size_t sz, void* out)
 void makeRuleDatabase(const std::string& path, const Pairs& rules, const Pairs& setItems)
 {
     Connection c(path);
-    c.exec("CREATE TABLE functions (name text not null primary key, bytecode text not null);"
-           "CREATE TABLE settings (name text not null primary key, value text not null);"
-           "INSERT INTO settings VALUES('version', '1');"
-           "CREATE TABLE string_set_items (set_name text not null, value text not null,"
-           " primary key (set_name, value));");
+    c.exec(
+        "CREATE TABLE functions (name text not null primary key, bytecode text not null);"
+        "CREATE TABLE settings (name text not null primary key, value text not null);"
+        "INSERT INTO settings VALUES('version', '1');"
+        "CREATE TABLE string_set_items (set_name text not null, value text not null,"
+        " primary key (set_name, value));");
     c.insertPairs("INSERT INTO functions (name, bytecode) VALUES (CAST(? AS TEXT), ?)", rules);
-    c.insertPairs("INSERT INTO string_set_items (set_name, value) VALUES (CAST(? AS TEXT), CAST(? AS TEXT))",
-                  setItems);
+    c.insertPairs("INSERT INTO string_set_items (set_name, value) VALUES (CAST(? AS TEXT), CAST(? AS TEXT))", setItems);
 }
 
 void sqlExec(const std::string& path, const std::string& sql)

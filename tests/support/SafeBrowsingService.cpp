@@ -54,8 +54,8 @@ std::string encodeSubBody(const std::vector<SubEntry>& entries)
 
 std::string chunkData(const std::string& type, unsigned int num, unsigned int hashLen, const std::string& body)
 {
-    return type + ":" + std::to_string(num) + ":" + std::to_string(hashLen) + ":" + std::to_string(body.size()) +
-           "\n" + body;
+    return type + ":" + std::to_string(num) + ":" + std::to_string(hashLen) + ":" + std::to_string(body.size()) + "\n" +
+           body;
 }
 
 std::string fullHashEntry(const std::string& list, unsigned int addNum, const std::string& hash)

@@ -33,7 +33,10 @@ namespace tavtest {
 // The first n bytes of the SHA-256 of a host or lookup expression.
 std::string digestPrefix(const std::string& expression, unsigned int n = 4);
 // The host key of a host expression ("b.c/").
-inline std::string hostKeyOf(const std::string& hostExpression) { return digestPrefix(hostExpression, 4); }
+inline std::string hostKeyOf(const std::string& hostExpression)
+{
+    return digestPrefix(hostExpression, 4);
+}
 std::string fullHashOf(const std::string& expression);  // 32 bytes
 
 // 4 bytes, most significant first.
@@ -66,7 +69,7 @@ public:
     SafeBrowsingService();
     ~SafeBrowsingService();
 
-    std::string hostPort() const { return _http->hostPort(); }         // protocol v2
+    std::string hostPort() const { return _http->hostPort(); }  // protocol v2
     std::string lookupHostPort() const { return _https->hostPort(); }  // Lookup API
 
     // Points the library's settings at this service for the scope (hosts, CA bundle, API key).
@@ -77,11 +80,16 @@ public:
     private:
         ScopedEnv _host, _lookup, _ca, _key;
     };
-    static const char* apiKey() { return "TestKey-0123456789_abcdefghijklmnopqrst"; }  // the one key of all local services
+    static const char* apiKey()
+    {
+        return "TestKey-0123456789_abcdefghijklmnopqrst";
+    }  // the one key of all local services
 
     // Lists. Chunks are served in the order they were added.
-    void addChunk(const std::string& list, unsigned int num, unsigned int hashLen, const std::vector<AddEntry>& entries);
-    void subChunk(const std::string& list, unsigned int num, unsigned int hashLen, const std::vector<SubEntry>& entries);
+    void addChunk(const std::string& list, unsigned int num, unsigned int hashLen,
+                  const std::vector<AddEntry>& entries);
+    void subChunk(const std::string& list, unsigned int num, unsigned int hashLen,
+                  const std::vector<SubEntry>& entries);
     void addFullHash(const std::string& list, unsigned int addNum, const std::string& hash);
     // Lists `expression` (under the host key of `hostExpression`) in add chunk `num` with a 4-byte
     // prefix, and knows its full hash when `withFullHash`.

@@ -69,14 +69,13 @@ HttpResponse SafeBrowsingV3Service::handle(const HttpRequest& request)
     const std::string& body = request.body;
     const size_t colon = body.find(':');
     const size_t lineFeed = body.find('\n');
-    if (request.method != "POST" || request.path != "/safebrowsing/gethash" || colon == std::string::npos
-        || lineFeed == std::string::npos || colon > lineFeed) {
+    if (request.method != "POST" || request.path != "/safebrowsing/gethash" || colon == std::string::npos ||
+        lineFeed == std::string::npos || colon > lineFeed) {
         return answerWith(400, "bad request");
     }
     const std::string length = body.substr(0, colon);
-    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos
-        || body.substr(colon + 1, lineFeed - colon - 1) != length
-        || body.size() - lineFeed - 1 != std::stoul(length)) {
+    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos ||
+        body.substr(colon + 1, lineFeed - colon - 1) != length || body.size() - lineFeed - 1 != std::stoul(length)) {
         return answerWith(400, "bad request");
     }
     const std::string prefix = body.substr(lineFeed + 1);
@@ -113,9 +112,9 @@ HttpResponse SafeBrowsingV3Service::handle(const HttpRequest& request)
 }
 
 SafeBrowsingV3Service::Environment::Environment(const SafeBrowsingV3Service& service)
-    : _host("TAV_SB_V3_HOST", service.hostPort())
-    , _bundle("TAV_CA_BUNDLE", TestCa::get().caCert)
-    , _key("TAV_API_KEY", apiKey())
+    : _host("TAV_SB_V3_HOST", service.hostPort()),
+      _bundle("TAV_CA_BUNDLE", TestCa::get().caCert),
+      _key("TAV_API_KEY", apiKey())
 {
 }
 

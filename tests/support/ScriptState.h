@@ -48,11 +48,7 @@ public:
         return luabind::object_cast<std::string>(luabind::globals(L())["__text"]);
     }
 
-    template <typename T>
-    void set(const char* name, const T& value)
-    {
-        luabind::globals(L())[name] = value;
-    }
+    template <typename T> void set(const char* name, const T& value) { luabind::globals(L())[name] = value; }
 
     luabind::object get(const char* name) { return luabind::globals(L())[name]; }
 

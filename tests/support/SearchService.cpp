@@ -9,9 +9,12 @@ namespace {
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -81,7 +84,8 @@ std::vector<std::pair<std::string, std::string>> SearchService::parameters(const
     std::string::size_type start = 0;
     while (start <= query.size()) {
         std::string::size_type end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
+        if (end == std::string::npos)
+            end = query.size();
         const std::string pair = query.substr(start, end - start);
         if (!pair.empty()) {
             const std::string::size_type eq = pair.find('=');

@@ -25,9 +25,8 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     nftw(
-        _path.c_str(),
-        [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
-        16, FTW_DEPTH | FTW_PHYS);
+        _path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
 }
 
 ScopedEnv::ScopedEnv(const std::string& name, const std::string& value) : _name(name)

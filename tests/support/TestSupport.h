@@ -37,8 +37,8 @@ private:
 };
 
 struct LogLine {
-    int module;   // -1 for console prints
-    int level;    // -1 for console prints
+    int module;  // -1 for console prints
+    int level;  // -1 for console prints
     std::string text;
 };
 

@@ -51,7 +51,7 @@ enum class Type : WKTypeID {
 #define STANDIN_TYPE_ENUMERATOR(name) name,
     STANDIN_TYPES(STANDIN_TYPE_ENUMERATOR)
 #undef STANDIN_TYPE_ENUMERATOR
-    Count_  // not a type
+        Count_  // not a type
 };
 
 // "WKURLRequest" for Type::URLRequest.

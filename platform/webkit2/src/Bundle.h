@@ -10,10 +10,26 @@
 namespace standin {
 
 // Script contexts and values in the journal (found for the shapes' arguments by argument lookup).
-inline void note(Call& c, JSContextRef v) { if (journaling()) c.literal(describeContext(v)); }
-inline void note(Call& c, JSGlobalContextRef v) { if (journaling()) c.literal(describeContext(v)); }
-inline void note(Call& c, JSValueRef v) { if (journaling()) c.literal(describeValue(v)); }
-inline void note(Call& c, JSObjectRef v) { if (journaling()) c.literal(describeValue(v)); }
+inline void note(Call& c, JSContextRef v)
+{
+    if (journaling())
+        c.literal(describeContext(v));
+}
+inline void note(Call& c, JSGlobalContextRef v)
+{
+    if (journaling())
+        c.literal(describeContext(v));
+}
+inline void note(Call& c, JSValueRef v)
+{
+    if (journaling())
+        c.literal(describeValue(v));
+}
+inline void note(Call& c, JSObjectRef v)
+{
+    if (journaling())
+        c.literal(describeValue(v));
+}
 
 // The process-wide normal world, made on first use; owned by the global store.
 Object* normalWorld();

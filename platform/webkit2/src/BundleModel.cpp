@@ -129,8 +129,7 @@ struct HandleState : Extension {
     std::vector<Wrapper> wrappers;
 };
 
-template <typename State>
-State& stateOf(Object* o)
+template <typename State> State& stateOf(Object* o)
 {
     if (!o->extension)
         o->extension.reset(new State(o));
@@ -300,9 +299,9 @@ WKBundlePageRef createPage()
     setBool(frame, "IsMainFrame", true);
     storeField(frame, "Page", link(page));
     const std::pair<const char*, Type> parts[] = {{"MainFrame", Type::BundleFrame},
-                                                   {"PageGroup", Type::BundlePageGroup},
-                                                   {"BackForwardList", Type::BundleBackForwardList},
-                                                   {"Inspector", Type::BundleInspector}};
+                                                  {"PageGroup", Type::BundlePageGroup},
+                                                  {"BackForwardList", Type::BundleBackForwardList},
+                                                  {"Inspector", Type::BundleInspector}};
     for (const auto& part : parts) {
         Object* o = part.second == Type::BundleFrame ? frame : make(part.second);
         setObject(page, part.first, o);

@@ -16,7 +16,9 @@ namespace standin {
 
 template <typename Ref> struct TypeOf;
 #define STANDIN_TYPE(Ref, T) \
-    template <> struct TypeOf<Ref> { static constexpr Type value = Type::T; };
+    template <> struct TypeOf<Ref> { \
+        static constexpr Type value = Type::T; \
+    };
 STANDIN_TYPE(WKStringRef, String)
 STANDIN_TYPE(WKURLRef, URL)
 STANDIN_TYPE(WKUInt64Ref, UInt64)
@@ -40,8 +42,7 @@ STANDIN_TYPE(WKBundleScriptWorldRef, BundleScriptWorld)
 #undef STANDIN_TYPE
 
 // The receiver of a method; class functions pass nullptr and address the global store.
-template <typename Self>
-Object* receiver(Self self, const char* fn)
+template <typename Self> Object* receiver(Self self, const char* fn)
 {
     if constexpr (std::is_same<Self, std::nullptr_t>::value)
         return nullptr;
@@ -51,11 +52,19 @@ Object* receiver(Self self, const char* fn)
 
 // Journal arguments by kind.
 inline void note(Call&, std::nullptr_t) {}
-inline void note(Call& c, const char* v) { c.text(v); }
-inline void note(Call& c, bool v) { c.boolean(v); }
-inline void note(Call& c, double v) { c.real(v); }
-template <typename T>
-void note(Call& c, T v)
+inline void note(Call& c, const char* v)
+{
+    c.text(v);
+}
+inline void note(Call& c, bool v)
+{
+    c.boolean(v);
+}
+inline void note(Call& c, double v)
+{
+    c.real(v);
+}
+template <typename T> void note(Call& c, T v)
 {
     if constexpr (std::is_pointer<T>::value)
         c.object(v);
@@ -64,7 +73,10 @@ void note(Call& c, T v)
     else
         c.unsignedNumber(v);
 }
-template <typename... A> void noteAll(Call& c, A... args) { (note(c, args), ...); }
+template <typename... A> void noteAll(Call& c, A... args)
+{
+    (note(c, args), ...);
+}
 
 // XGetTypeID()
 inline WKTypeID typeIdentifier(const char* fn, Type type)
@@ -75,8 +87,7 @@ inline WKTypeID typeIdentifier(const char* fn, Type type)
 
 // A Copy of a text field: a new string or URL with one reference for the caller; NULL when unset.
 // self NULL (class functions) reads the global store. Extra arguments are journaled only.
-template <typename R, typename Self, typename... A>
-R copyText(const char* fn, Self self, const char* field, A... extra)
+template <typename R, typename Self, typename... A> R copyText(const char* fn, Self self, const char* field, A... extra)
 {
     Call c(fn);
     noteAll(c, self, extra...);
@@ -90,8 +101,7 @@ R copyText(const char* fn, Self self, const char* field, A... extra)
 }
 
 // A plain value: number or boolean; 0 when unset.
-template <typename R, typename Self, typename... A>
-R getValue(const char* fn, Self self, const char* field, A... extra)
+template <typename R, typename Self, typename... A> R getValue(const char* fn, Self self, const char* field, A... extra)
 {
     Call c(fn);
     noteAll(c, self, extra...);
@@ -141,8 +151,7 @@ JSGlobalContextRef getContext(const char* fn, Self self, const char* field, A...
 }
 
 // A void function that only happens: journaled.
-template <typename Self, typename... A>
-void action(const char* fn, Self self, A... extra)
+template <typename Self, typename... A> void action(const char* fn, Self self, A... extra)
 {
     Call c(fn);
     noteAll(c, self, extra...);
@@ -150,8 +159,7 @@ void action(const char* fn, Self self, A... extra)
 }
 
 // A setter of a plain value: journaled and stored, so a test can read it back.
-template <typename Self, typename V>
-void setValue(const char* fn, Self self, const char* field, V value)
+template <typename Self, typename V> void setValue(const char* fn, Self self, const char* field, V value)
 {
     Call c(fn);
     noteAll(c, self, value);

@@ -38,7 +38,10 @@ WKTypeID WKGetTypeID(WKTypeRef object)
 
 // ---- strings ----
 
-WKTypeID WKStringGetTypeID(void) { return typeIdentifier(__func__, Type::String); }
+WKTypeID WKStringGetTypeID(void)
+{
+    return typeIdentifier(__func__, Type::String);
+}
 
 WKStringRef WKStringCreateWithUTF8CString(const char* text)
 {
@@ -72,7 +75,10 @@ size_t WKStringGetUTF8CString(WKStringRef string, char* buffer, size_t bufferSiz
 
 // ---- URLs ----
 
-WKTypeID WKURLGetTypeID(void) { return typeIdentifier(__func__, Type::URL); }
+WKTypeID WKURLGetTypeID(void)
+{
+    return typeIdentifier(__func__, Type::URL);
+}
 
 WKURLRef WKURLCreateWithUTF8CString(const char* text)
 {
@@ -95,7 +101,10 @@ WKStringRef WKURLCopyString(WKURLRef url)
 
 // ---- numbers ----
 
-WKTypeID WKUInt64GetTypeID(void) { return typeIdentifier(__func__, Type::UInt64); }
+WKTypeID WKUInt64GetTypeID(void)
+{
+    return typeIdentifier(__func__, Type::UInt64);
+}
 
 WKUInt64Ref WKUInt64Create(uint64_t value)
 {
@@ -115,7 +124,10 @@ uint64_t WKUInt64GetValue(WKUInt64Ref number)
 
 // ---- arrays ----
 
-WKTypeID WKArrayGetTypeID(void) { return typeIdentifier(__func__, Type::Array); }
+WKTypeID WKArrayGetTypeID(void)
+{
+    return typeIdentifier(__func__, Type::Array);
+}
 
 WKTypeRef WKArrayGetItemAtIndex(WKArrayRef array, size_t index)
 {
@@ -159,20 +171,53 @@ void WKArrayAppendItem(WKMutableArrayRef array, WKTypeRef item)
 
 // ---- errors ----
 
-WKTypeID WKErrorGetTypeID(void) { return typeIdentifier(__func__, Type::Error); }
-WKStringRef WKErrorCopyWKErrorDomain(void) { return copyText<WKStringRef>(__func__, nullptr, "WKErrorDomain"); }
-WKStringRef WKErrorCopyDomain(WKErrorRef e) { return copyText<WKStringRef>(__func__, e, "Domain"); }
-int WKErrorGetErrorCode(WKErrorRef e) { return getValue<int>(__func__, e, "ErrorCode"); }
-WKURLRef WKErrorCopyFailingURL(WKErrorRef e) { return copyText<WKURLRef>(__func__, e, "FailingURL"); }
-WKStringRef WKErrorCopyLocalizedDescription(WKErrorRef e) { return copyText<WKStringRef>(__func__, e, "LocalizedDescription"); }
+WKTypeID WKErrorGetTypeID(void)
+{
+    return typeIdentifier(__func__, Type::Error);
+}
+WKStringRef WKErrorCopyWKErrorDomain(void)
+{
+    return copyText<WKStringRef>(__func__, nullptr, "WKErrorDomain");
+}
+WKStringRef WKErrorCopyDomain(WKErrorRef e)
+{
+    return copyText<WKStringRef>(__func__, e, "Domain");
+}
+int WKErrorGetErrorCode(WKErrorRef e)
+{
+    return getValue<int>(__func__, e, "ErrorCode");
+}
+WKURLRef WKErrorCopyFailingURL(WKErrorRef e)
+{
+    return copyText<WKURLRef>(__func__, e, "FailingURL");
+}
+WKStringRef WKErrorCopyLocalizedDescription(WKErrorRef e)
+{
+    return copyText<WKStringRef>(__func__, e, "LocalizedDescription");
+}
 
 // ---- requests ----
 
-WKTypeID WKURLRequestGetTypeID(void) { return typeIdentifier(__func__, Type::URLRequest); }
-WKURLRef WKURLRequestCopyURL(WKURLRequestRef r) { return copyText<WKURLRef>(__func__, r, "URL"); }
-WKURLRef WKURLRequestCopyFirstPartyForCookies(WKURLRequestRef r) { return copyText<WKURLRef>(__func__, r, "FirstPartyForCookies"); }
-WKStringRef WKURLRequestCopyHTTPMethod(WKURLRequestRef r) { return copyText<WKStringRef>(__func__, r, "HTTPMethod"); }
-void WKURLRequestSetDefaultTimeoutInterval(double seconds) { setValue(__func__, nullptr, "DefaultTimeoutInterval", seconds); }
+WKTypeID WKURLRequestGetTypeID(void)
+{
+    return typeIdentifier(__func__, Type::URLRequest);
+}
+WKURLRef WKURLRequestCopyURL(WKURLRequestRef r)
+{
+    return copyText<WKURLRef>(__func__, r, "URL");
+}
+WKURLRef WKURLRequestCopyFirstPartyForCookies(WKURLRequestRef r)
+{
+    return copyText<WKURLRef>(__func__, r, "FirstPartyForCookies");
+}
+WKStringRef WKURLRequestCopyHTTPMethod(WKURLRequestRef r)
+{
+    return copyText<WKStringRef>(__func__, r, "HTTPMethod");
+}
+void WKURLRequestSetDefaultTimeoutInterval(double seconds)
+{
+    setValue(__func__, nullptr, "DefaultTimeoutInterval", seconds);
+}
 
 WKURLRequestRef WKURLRequestCreateWithWKURL(WKURLRef url)
 {
@@ -222,12 +267,33 @@ WKStringRef WKURLRequestGetHeader(WKURLRequestRef request, WKStringRef name)
 
 // ---- responses ----
 
-WKTypeID WKURLResponseGetTypeID(void) { return typeIdentifier(__func__, Type::URLResponse); }
-WKURLRef WKURLResponseCopyURL(WKURLResponseRef r) { return copyText<WKURLRef>(__func__, r, "URL"); }
-WKStringRef WKURLResponseCopyMIMEType(WKURLResponseRef r) { return copyText<WKStringRef>(__func__, r, "MIMEType"); }
-int WKURLResponseHTTPStatusCode(WKURLResponseRef r) { return getValue<int>(__func__, r, "HTTPStatusCode"); }
-WKStringRef WKURLResponseCopySuggestedFilename(WKURLResponseRef r) { return copyText<WKStringRef>(__func__, r, "SuggestedFilename"); }
-bool WKURLResponseIsAttachment(WKURLResponseRef r) { return getValue<bool>(__func__, r, "IsAttachment"); }
-int64_t WKURLResponseGetExpectedContentLength(WKURLResponseRef r) { return getValue<int64_t>(__func__, r, "ExpectedContentLength"); }
+WKTypeID WKURLResponseGetTypeID(void)
+{
+    return typeIdentifier(__func__, Type::URLResponse);
+}
+WKURLRef WKURLResponseCopyURL(WKURLResponseRef r)
+{
+    return copyText<WKURLRef>(__func__, r, "URL");
+}
+WKStringRef WKURLResponseCopyMIMEType(WKURLResponseRef r)
+{
+    return copyText<WKStringRef>(__func__, r, "MIMEType");
+}
+int WKURLResponseHTTPStatusCode(WKURLResponseRef r)
+{
+    return getValue<int>(__func__, r, "HTTPStatusCode");
+}
+WKStringRef WKURLResponseCopySuggestedFilename(WKURLResponseRef r)
+{
+    return copyText<WKStringRef>(__func__, r, "SuggestedFilename");
+}
+bool WKURLResponseIsAttachment(WKURLResponseRef r)
+{
+    return getValue<bool>(__func__, r, "IsAttachment");
+}
+int64_t WKURLResponseGetExpectedContentLength(WKURLResponseRef r)
+{
+    return getValue<int64_t>(__func__, r, "ExpectedContentLength");
+}
 
 }  // extern "C"

@@ -71,10 +71,9 @@ std::string quoted(const std::string& text)
 
 const char* typeName(Type type)
 {
-    static const char* const names[] = {
-        "?",
+    static const char* const names[] = {"?",
 #define STANDIN_TYPE_NAME(name) "WK" #name,
-        STANDIN_TYPES(STANDIN_TYPE_NAME)
+                                        STANDIN_TYPES(STANDIN_TYPE_NAME)
 #undef STANDIN_TYPE_NAME
     };
     static_assert(sizeof names / sizeof *names == static_cast<std::size_t>(Type::Count_), "a name per type");

@@ -36,14 +36,14 @@ struct Extension {
 
 struct Object {
     static constexpr uint32_t aliveMark = 0x57b0a11e;
-    uint32_t mark = aliveMark;        // cleared when freed
+    uint32_t mark = aliveMark;  // cleared when freed
     Type type;
     long refs = 1;
     unsigned serial = 0;
     bool isMutable = false;
-    std::string text;                 // String, URL
-    uint64_t number = 0;              // UInt64
-    std::vector<Object*> items;       // Array: one reference each (may be NULL)
+    std::string text;  // String, URL
+    uint64_t number = 0;  // UInt64
+    std::vector<Object*> items;  // Array: one reference each (may be NULL)
     std::map<std::string, Field> fields;
     std::unique_ptr<Extension> extension;
 };
@@ -71,8 +71,7 @@ const Field* findField(Object* object, const std::string& name);
 void storeField(Object* object, const std::string& name, Field value);
 
 // Between the model's objects and the opaque WebKit2 pointers.
-template <typename R, typename P>
-R as(P p)
+template <typename R, typename P> R as(P p)
 {
     return reinterpret_cast<R>(const_cast<void*>(static_cast<const void*>(p)));
 }

@@ -114,8 +114,7 @@ Segment segmentKind(const char* segment, size_t length)
 
 // Calls visit(start, length) for every segment of the body, split at "/" (empty segments included),
 // in order, until visit returns false.
-template <class Visit>
-void forEachSegment(const std::string& path, const PathBody& body, Visit visit)
+template <class Visit> void forEachSegment(const std::string& path, const PathBody& body, Visit visit)
 {
     for (size_t start = body.begin;;) {
         size_t slash = path.find('/', start);
@@ -181,8 +180,8 @@ bool canonicalizeIP(std::string& host)
 {
     // The numeric forms getaddrinfo accepts use only these bytes (an IPv6 address always has a ":",
     // and its scope may be a name); anything else is no address, and the call is not cheap.
-    if (host.find(':') == std::string::npos
-        && host.find_first_not_of("0123456789abcdefABCDEFxX.") != std::string::npos) {
+    if (host.find(':') == std::string::npos &&
+        host.find_first_not_of("0123456789abcdefABCDEFxX.") != std::string::npos) {
         return false;
     }
     struct addrinfo hints = {};
@@ -228,8 +227,8 @@ std::string canonicalizePath(const std::string& path)
         case Segment::Skipped:
             break;
         case Segment::Parent: {
-            const bool lastIsParent = !kept.empty()
-                && segmentKind(path.data() + kept.back().first, kept.back().second) == Segment::Parent;
+            const bool lastIsParent =
+                !kept.empty() && segmentKind(path.data() + kept.back().first, kept.back().second) == Segment::Parent;
             if (!kept.empty() && !lastIsParent) {
                 kept.pop_back();
             } else {
@@ -293,8 +292,7 @@ std::string canonicalHost(std::string host, bool& numeric)
         // UTF-8 is not converted at all: GLib's IDNA mapping reads such text past its end, and
         // dropping the host would drop it from every lookup expression. Its letters are lowered and
         // its other bytes left to the final escaping, the way the lists write such hosts.
-        const bool mapped = !isAscii(host)
-            && g_utf8_validate(host.data(), static_cast<gssize>(host.size()), nullptr);
+        const bool mapped = !isAscii(host) && g_utf8_validate(host.data(), static_cast<gssize>(host.size()), nullptr);
         if (mapped) {
             host = hostname_to_ascii(host);
         } else {
@@ -385,8 +383,8 @@ std::string canonicalizeOnce(const std::string& url, bool isSecondRound)
     const std::string portText = port ? ":" + std::to_string(port) : std::string();
     // Escaping needs at most three bytes per byte: the output is sized once for the whole URL and
     // cut to what was written.
-    const size_t joinedLength = scheme.size() + 3 + user.size() + 1 + password.size() + 1 + host.size()
-        + portText.size() + path.size() + 1 + query.size();
+    const size_t joinedLength = scheme.size() + 3 + user.size() + 1 + password.size() + 1 + host.size() +
+                                portText.size() + path.size() + 1 + query.size();
     std::string result(joinedLength * 3, '\0');
     char* const begin = &result[0];
     char* out = appendEscaped(begin, scheme, false);

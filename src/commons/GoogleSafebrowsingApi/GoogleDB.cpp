@@ -30,8 +30,9 @@ const TableDefinition kTables[] = {
     {kAChunks, "num INTEGER NOT NULL, id_url INTEGER NOT NULL, id_list INTEGER NOT NULL"},
     {kSChunks, "num INTEGER NOT NULL, add_num INTEGER NOT NULL, id_url INTEGER NOT NULL, id_list INTEGER NOT NULL"},
     {kFullHashes, "add_num INTEGER NOT NULL, prefix TEXT NOT NULL, id_list INTEGER NOT NULL"},
-    {kUpdates, "last INTEGER NOT NULL DEFAULT 0, wait INTEGER NOT NULL DEFAULT 0, done INTEGER NOT NULL DEFAULT 0, "
-               "id_list INTEGER NOT NULL"},
+    {kUpdates,
+     "last INTEGER NOT NULL DEFAULT 0, wait INTEGER NOT NULL DEFAULT 0, done INTEGER NOT NULL DEFAULT 0, "
+     "id_list INTEGER NOT NULL"},
     {kConfig, "name TEXT NOT NULL, value TEXT NOT NULL"},
 };
 
@@ -46,8 +47,8 @@ const char* const kIndexes[] = {
 };
 
 const char* const kIndexNames[] = {
-    "lists_name_uidx",        "urls_hostkey_prefix_uidx", "a_chunks_id_url_idx", "s_chunks_id_url_idx",
-    "full_hashes_add_num_uidx", "updates_id_list_uidx",   "config_name_uidx",
+    "lists_name_uidx",          "urls_hostkey_prefix_uidx", "a_chunks_id_url_idx", "s_chunks_id_url_idx",
+    "full_hashes_add_num_uidx", "updates_id_list_uidx",     "config_name_uidx",
 };
 
 // Runs a statement without parameters once.
@@ -107,8 +108,8 @@ void GoogleDB::insertList(const std::string& name)
     if (name.empty())
         return;
     {
-        Statement& count = _localDb.prepareQuery(
-            std::string("SELECT COUNT(l.id) AS count FROM ") + kLists + " AS l WHERE l.name=?;");
+        Statement& count =
+            _localDb.prepareQuery(std::string("SELECT COUNT(l.id) AS count FROM ") + kLists + " AS l WHERE l.name=?;");
         StatementDropper drop(count);
         count.bindText(name);
         if (count.next() && count.intColumn() > 0)
@@ -183,8 +184,9 @@ void GoogleDB::insertUpdateInfo(const std::string& list, unsigned int last, unsi
     else if (wait == 0)
         tmpl = "UPDATE OR IGNORE %s SET last=? WHERE id_list IN (SELECT l.id FROM %s AS l WHERE l.name=? LIMIT 1);";
     else
-        tmpl = "UPDATE OR IGNORE %s SET last=?, wait=? WHERE id_list IN (SELECT l.id FROM %s AS l WHERE l.name=? "
-               "LIMIT 1);";
+        tmpl =
+            "UPDATE OR IGNORE %s SET last=?, wait=? WHERE id_list IN (SELECT l.id FROM %s AS l WHERE l.name=? "
+            "LIMIT 1);";
     Statement& statement = _localDb.prepareQuery(format(tmpl, kUpdates, kLists));
     if (last == 0 && wait == 0 && done != 0)
         statement.bindInt(static_cast<int>(done));
@@ -227,9 +229,8 @@ std::vector<std::string> GoogleDB::getLists()
 
 int GoogleDB::getUpdateTime(const std::string& list)
 {
-    Statement& query = _localDb.prepareQuery(
-        format("SELECT u.last+u.wait FROM %s AS u, %s AS l WHERE u.id_list=l.id AND l.name=? LIMIT 1;", kUpdates,
-               kLists));
+    Statement& query = _localDb.prepareQuery(format(
+        "SELECT u.last+u.wait FROM %s AS u, %s AS l WHERE u.id_list=l.id AND l.name=? LIMIT 1;", kUpdates, kLists));
     StatementDropper drop(query);
     query.bindText(list);
     return query.next() ? query.intColumn() : 0;

@@ -31,14 +31,14 @@ public:
     struct ChunkEntry {
         int num = 0;
         std::string hostkey;  // 4 raw bytes
-        std::string prefix;   // hash-prefix bytes; empty: the entry covers the whole host
-        std::string list;     // list name
-        std::string url;      // the lookup expression whose digest matched
+        std::string prefix;  // hash-prefix bytes; empty: the entry covers the whole host
+        std::string list;  // list name
+        std::string url;  // the lookup expression whose digest matched
     };
 
     // The list names the update downloads, in this order.
     static const char* const kMalwareList;  // "goog-malware-shavar"
-    static const char* const kPhishList;    // "googpub-phish-shavar"
+    static const char* const kPhishList;  // "googpub-phish-shavar"
 
     GoogleDB(LocalSqliteDB& db, bool createTables);
     explicit GoogleDB(LocalSqliteDB& db);  // always creates the missing tables
@@ -61,8 +61,8 @@ public:
     void prepareInsertChunk();
     // One add ("a") or sub ("s") entry, inside the batch's transaction. Another type raises
     // std::runtime_error; outside a batch std::logic_error.
-    void insertChunk(const std::string& list, const std::string& type, int num, int addNum,
-                     const std::string& hostkey, const std::string& prefix);
+    void insertChunk(const std::string& list, const std::string& type, int num, int addNum, const std::string& hostkey,
+                     const std::string& prefix);
     // Kept only when no full hash is stored for that add-chunk number yet (of any list).
     void insertFullHash(const std::string& list, unsigned int addNum, const std::string& hash);
     // All zero: the list's row is reset to 0, 0, 0. Otherwise the non-zero of last and wait are
@@ -71,16 +71,16 @@ public:
 
     // --- settings (table config, read only) -----------------------------------------------------
     std::string getConfig(const std::string& name);  // "" when absent
-    bool isUpdateEnabled();                          // "update_enabled": absent or empty = enabled
+    bool isUpdateEnabled();  // "update_enabled": absent or empty = enabled
     // "force_update": absent or empty = not forced. The one reader of the setting: update() and the
     // update loop's turn both ask here.
     bool isDefaultForceUpdate();
 
     // --- update timing (wall-clock seconds) -----------------------------------------------------
     std::vector<std::string> getLists();
-    int getUpdateTime(const std::string& list);        // last + wait, 0 without a row
+    int getUpdateTime(const std::string& list);  // last + wait, 0 without a row
     int getRemainedWaitTime(const std::string& list);  // never negative
-    unsigned int secondsToUpdate();                    // smallest wait over `lists`; 0 when none
+    unsigned int secondsToUpdate();  // smallest wait over `lists`; 0 when none
     std::vector<std::string> getDownloadLists() const;
 
     // --- service endpoints (hosts and API key from the installation's settings) -----------------
@@ -92,8 +92,8 @@ public:
     std::vector<std::string> getList() const;
 
     // --- protocol-v2 update (GoogleDBUpdate.cpp) -------------------------------------------------
-    void update();                 // update(isDefaultForceUpdate())
-    void update(bool force);       // update(getDownloadLists(), force)
+    void update();  // update(isDefaultForceUpdate())
+    void update(bool force);  // update(getDownloadLists(), force)
     void update(std::vector<std::string> const& lists, bool force);
     std::string getRanges(std::string const& list, std::string const& type);
     void parsePrimaryResponse(std::string const& body);

@@ -8,17 +8,17 @@
 // digest's end (see matchesDigest).
 #include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
+#include "NUXInterface.h"
 #include "commons/Digest.h"
 #include "commons/FileUtils.h"
 #include "commons/GoogleSafebrowsingApi/Canonicalize.h"
 #include "commons/GoogleSafebrowsingApi/GoogleDBSql.h"
 #include "commons/GoogleSafebrowsingApi/UrlVariations.h"
+#include "commons/GoogleSafebrowsingApi/WireReaders.h"
 #include "commons/HttpQuery.h"
-#include "NUXInterface.h"
 #include "commons/Settings.h"
 #include "commons/StringUtils.h"
 #include "commons/UrlUtils.h"
-#include "commons/GoogleSafebrowsingApi/WireReaders.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,12 +7,12 @@
 // cut transfer never records a chunk as held with entries missing.
 #include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 
+#include "NUXInterface.h"
 #include "commons/FileUtils.h"
 #include "commons/GoogleSafebrowsingApi/GoogleDBSql.h"
-#include "commons/HttpQuery.h"
-#include "NUXInterface.h"
-#include "commons/StringUtils.h"
 #include "commons/GoogleSafebrowsingApi/WireReaders.h"
+#include "commons/HttpQuery.h"
+#include "commons/StringUtils.h"
 
 #include <algorithm>
 #include <climits>

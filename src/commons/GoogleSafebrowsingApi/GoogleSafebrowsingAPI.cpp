@@ -1,10 +1,10 @@
 #include "commons/GoogleSafebrowsingApi/GoogleSafebrowsingAPI.h"
 
+#include "NUXInterface.h"
 #include "commons/GoogleSafebrowsingApi/GoogleDB.h"
 #include "commons/GoogleSafebrowsingApi/LocalSqliteDB.h"
-#include "NUXInterface.h"
-#include "commons/Settings.h"
 #include "commons/GoogleSafebrowsingApi/UpdatePause.h"
+#include "commons/Settings.h"
 
 #include <cassert>
 #include <cstddef>
@@ -94,7 +94,7 @@ GoogleSafebrowsingAPI::GoogleSafebrowsingAPI() : _pImpl(new GoogleSafebrowsingAP
 
 GoogleSafebrowsingAPI::~GoogleSafebrowsingAPI() noexcept(false)
 {
-    assert(_pImpl!=NULL);
+    assert(_pImpl != NULL);
     delete _pImpl;
 }
 

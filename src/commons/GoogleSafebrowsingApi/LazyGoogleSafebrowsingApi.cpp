@@ -7,9 +7,7 @@
 #include "commons/StringUtils.h"
 #include "commons/UrlUtils.h"
 
-LazyGoogleSafebrowsingApi::LazyGoogleSafebrowsingApi(int bits, boost::mutex* mutex)
-    : _bits(bits)
-    , _mutex(mutex)
+LazyGoogleSafebrowsingApi::LazyGoogleSafebrowsingApi(int bits, boost::mutex* mutex) : _bits(bits), _mutex(mutex)
 {
     lazyblobs::initialise(*this, "LazyGoogleSafebrowsingApi");
 }

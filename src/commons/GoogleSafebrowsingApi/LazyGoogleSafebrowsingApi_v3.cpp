@@ -59,9 +59,7 @@ void skipSpace(const std::string& text, size_t& pos)
 
 }  // namespace
 
-LazyGoogleSafebrowsingApi_v3::LazyGoogleSafebrowsingApi_v3(int bits, boost::mutex* mutex)
-    : _bits(bits)
-    , _mutex(mutex)
+LazyGoogleSafebrowsingApi_v3::LazyGoogleSafebrowsingApi_v3(int bits, boost::mutex* mutex) : _bits(bits), _mutex(mutex)
 {
     lazyblobs::initialise(*this, "LazyGoogleSafebrowsingApi_v3");
 }
@@ -103,8 +101,9 @@ bool LazyGoogleSafebrowsingApi_v3::hasHashPrefix(const std::vector<unsigned char
 
 std::vector<std::string> LazyGoogleSafebrowsingApi_v3::fullHashes(const std::string& prefix)
 {
-    const std::string url = "https://" + tav::settings::sbV3Host() + "/safebrowsing/gethash?client=api&key="
-        + tav::settings::apiKey() + "&appver=1.5.2&pver=3.0";
+    const std::string url = "https://" + tav::settings::sbV3Host() +
+                            "/safebrowsing/gethash?client=api&key=" + tav::settings::apiKey() +
+                            "&appver=1.5.2&pver=3.0";
     const std::string length = inttostr<int>(static_cast<int>(prefix.size()));
     const std::string body = length + ":" + length + "\n" + prefix;
 

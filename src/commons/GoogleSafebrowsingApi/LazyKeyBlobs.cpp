@@ -9,8 +9,8 @@ unsigned int slotOf(const std::vector<unsigned char>& key, int bits)
     if (bits == 0) {
         return 0;
     }
-    const unsigned int value = (static_cast<unsigned int>(key[0]) << 24) | (static_cast<unsigned int>(key[1]) << 16)
-        | (static_cast<unsigned int>(key[2]) << 8) | static_cast<unsigned int>(key[3]);
+    const unsigned int value = (static_cast<unsigned int>(key[0]) << 24) | (static_cast<unsigned int>(key[1]) << 16) |
+                               (static_cast<unsigned int>(key[2]) << 8) | static_cast<unsigned int>(key[3]);
     return value >> (32 - bits);
 }
 
@@ -59,8 +59,7 @@ struct AnyRecords {
     }
 };
 
-template <class Records>
-bool binarySearch(const Records& records, size_t count, const unsigned char* key)
+template <class Records> bool binarySearch(const Records& records, size_t count, const unsigned char* key)
 {
     size_t lo = 0;
     size_t hi = count - 1;

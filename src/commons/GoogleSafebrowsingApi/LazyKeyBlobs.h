@@ -33,8 +33,7 @@ bool holdsRecord(const std::string& blob, const unsigned char* key, size_t lengt
 
 // The state a checker starts in: 1 << bits empty slots, none loaded. Raises std::invalid_argument,
 // its text led by `owner`, for bits outside 0 to 31 or no mutex.
-template <class Checker>
-void initialise(Checker& checker, const char* owner)
+template <class Checker> void initialise(Checker& checker, const char* owner)
 {
     if (checker._bits < 0 || checker._bits > 31) {
         throw std::invalid_argument(std::string(owner) + ": bits must lie in 0 to 31");
@@ -48,16 +47,14 @@ void initialise(Checker& checker, const char* owner)
 
 // Stores blob n and marks its slot loaded; no check, no lock. A slot out of range raises
 // std::out_of_range.
-template <class Checker>
-void store(Checker& checker, int n, const std::string& data)
+template <class Checker> void store(Checker& checker, int n, const std::string& data)
 {
     checker._dbFileData.at(n) = data;
     checker._dbFileLoaded.at(n) = true;
 }
 
 // Stores blob n only when it passes the sampled check; otherwise the slot keeps what it had.
-template <class Checker>
-bool checkAndStore(Checker& checker, int n, const std::string& data, int step)
+template <class Checker> bool checkAndStore(Checker& checker, int n, const std::string& data, int step)
 {
     if (!looksSane(data, step)) {
         return false;
@@ -69,8 +66,7 @@ bool checkAndStore(Checker& checker, int n, const std::string& data, int step)
 // Whether `key` (its first `length` bytes, records being that long) is in its slot's blob, searched
 // under the host's mutex. A key shorter than 4 bytes is not found. Never throws: a failure (of the
 // lock, of an allocation) is logged with its text and answered false.
-template <class Checker>
-bool search(Checker& checker, const std::vector<unsigned char>& key, size_t length)
+template <class Checker> bool search(Checker& checker, const std::vector<unsigned char>& key, size_t length)
 {
     try {
         boost::lock_guard<boost::mutex> lock(*checker._mutex);

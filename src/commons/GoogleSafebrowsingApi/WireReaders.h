@@ -20,15 +20,15 @@ struct ReadError {
     enum class Kind {
         kNone,
         kMalformed,  // a line that cannot be what it must be (a chunk header of other than four fields,
-                     // a chunk type other than "a" and "s")
+        // a chunk type other than "a" and "s")
         kBadNumber,  // a number that from_string does not read; `cause` holds its std::logic_error
         kTruncated,  // the data ends inside a piece whose length it gave
     };
     Kind kind = Kind::kNone;
-    size_t offset = 0;           // where the piece that failed starts, counted from the start of the data
-    const char* piece = "";      // what that piece is ("chunk header", "prefix", ...)
-    std::exception_ptr cause;    // kBadNumber only: the drivers raise it again, so that callers get
-                                 // from_string's own error
+    size_t offset = 0;  // where the piece that failed starts, counted from the start of the data
+    const char* piece = "";  // what that piece is ("chunk header", "prefix", ...)
+    std::exception_ptr cause;  // kBadNumber only: the drivers raise it again, so that callers get
+        // from_string's own error
 
     explicit operator bool() const { return kind != Kind::kNone; }
     // For people: what failed and at which byte.
@@ -75,16 +75,16 @@ private:
 // than 5 bytes left where a host would start end the body; those bytes are ignored.
 
 struct ChunkHeader {
-    std::string type;          // "a" or "s"
+    std::string type;  // "a" or "s"
     unsigned int num = 0;
     unsigned int hashLen = 0;
-    unsigned int length = 0;   // body bytes; 0: an empty body, which has no entries
+    unsigned int length = 0;  // body bytes; 0: an empty body, which has no entries
 };
 
 struct HostEntry {
-    std::string hostkey;       // 4 bytes
-    unsigned int addNum = 0;   // sub entries: the add chunk it refers to; add entries: 0
-    std::string prefix;        // hashLen bytes; empty for a COUNT 0 entry
+    std::string hostkey;  // 4 bytes
+    unsigned int addNum = 0;  // sub entries: the add chunk it refers to; add entries: 0
+    std::string prefix;  // hashLen bytes; empty for a COUNT 0 entry
 };
 
 // The entries of one chunk body, one at a time.
@@ -108,7 +108,7 @@ private:
     bool _sub;
     unsigned int _hashLen;
     std::string _hostkey;  // of the host whose prefixes are being read
-    unsigned int _left;    // prefixes of that host still to read
+    unsigned int _left;  // prefixes of that host still to read
     std::string _addNum;
     ReadError _error;
 };
@@ -151,13 +151,13 @@ private:
 
 struct DownloadCommand {
     enum class Kind {
-        kWait,        // "n": seconds to wait before the next request, in `wait`
-        kRekey,       // "e:pleaserekey"
-        kReset,       // "r:pleasereset"; the lines after it are not read
-        kList,        // "i": the list the following lines are about, in `value`
-        kRedirect,    // "u": redirect URL without its scheme, in `value`
-        kAddDelete,   // "ad": ranges text of add chunks to delete, in `value`
-        kSubDelete,   // "sd": ranges text of sub chunks to delete, in `value`
+        kWait,  // "n": seconds to wait before the next request, in `wait`
+        kRekey,  // "e:pleaserekey"
+        kReset,  // "r:pleasereset"; the lines after it are not read
+        kList,  // "i": the list the following lines are about, in `value`
+        kRedirect,  // "u": redirect URL without its scheme, in `value`
+        kAddDelete,  // "ad": ranges text of add chunks to delete, in `value`
+        kSubDelete,  // "sd": ranges text of sub chunks to delete, in `value`
     };
     Kind kind = Kind::kWait;
     unsigned int wait = 0;
@@ -166,8 +166,8 @@ struct DownloadCommand {
 
 struct DownloadAnswer {
     std::vector<DownloadCommand> commands;  // in the order of their lines
-    ReadError error;                        // a wait time that does not read; the commands before it
-                                            // were read, none after it
+    ReadError error;  // a wait time that does not read; the commands before it
+        // were read, none after it
 };
 
 DownloadAnswer readDownloadAnswer(const std::string& body);

@@ -12,7 +12,7 @@ void shareMethodsWithClassTable(lua_State* L, luabind::detail::class_id id)
     if (!crep)
         return;
     crep->get_default_table(L);  // class functions
-    crep->get_table(L);          // methods
+    crep->get_table(L);  // methods
     lua_pushnil(L);
     while (lua_next(L, -2)) {  // [functions, methods, name, method]
         lua_pushvalue(L, -2);

@@ -4,9 +4,9 @@
 // fails as every call with the wrong arguments does, with the no-matching-overload error.
 #pragma once
 
-#include <luabind/luabind.hpp>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/inheritance.hpp>
+#include <luabind/luabind.hpp>
 
 namespace WrappedForLuabind {
 
@@ -14,8 +14,7 @@ namespace WrappedForLuabind {
 // of the same name. Does nothing when no class is registered on `id` in this state.
 void shareMethodsWithClassTable(lua_State* L, luabind::detail::class_id id);
 
-template <typename Handle>
-void shareMethodsWithClassTable(lua_State* L)
+template <typename Handle> void shareMethodsWithClassTable(lua_State* L)
 {
     shareMethodsWithClassTable(L, luabind::detail::registered_class<Handle>::id);
 }

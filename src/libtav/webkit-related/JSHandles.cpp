@@ -88,8 +88,8 @@ JSValueKeepAlive* JSValueKeepAlive::acquire(JSContextRef context, bool contextIs
                     return found->second;
         }
     }
-    JSGlobalContextRef global = contextIsGlobal
-        ? const_cast<JSGlobalContextRef>(context) : JSContextGetGlobalContext(context);
+    JSGlobalContextRef global =
+        contextIsGlobal ? const_cast<JSGlobalContextRef>(context) : JSContextGetGlobalContext(context);
     auto* keepAlive = new JSValueKeepAlive(global, value);
     std::lock_guard<std::mutex> lock(keepAlivesMutex);
     keepAlives()[value] = keepAlive;
@@ -188,8 +188,7 @@ void rememberJSValueObject(lua_State* L, int kind, JSValueRef value)
 namespace luabind {
 namespace tav_detail {
 
-template <typename Handle, int Kind>
-void JSValueHandleConverter<Handle, Kind>::apply(lua_State* L, Handle x)
+template <typename Handle, int Kind> void JSValueHandleConverter<Handle, Kind>::apply(lua_State* L, Handle x)
 {
     if (!x) {
         lua_pushnil(L);

@@ -17,15 +17,13 @@ namespace WebKit {
 // How WKRetainPtr<T> counts references. WebKit2 objects use WKRetain/WKRelease; the
 // JavaScriptCore types, which WebKit2's counting does not know, have their traits at the end.
 // Context is what a handle carries beside its pointer (a class; empty for WebKit2 objects).
-template <typename T>
-struct WKRetainTraits {
+template <typename T> struct WKRetainTraits {
     struct Context {};
     static void retain(T p, const Context&) { WKRetain(p); }
     static void release(T p, const Context&) { WKRelease(p); }
 };
 
-template <typename T>
-class WKRetainPtr : private WKRetainTraits<T>::Context {
+template <typename T> class WKRetainPtr : private WKRetainTraits<T>::Context {
     typedef WKRetainTraits<T> Traits;
     struct AdoptTag {};
 
@@ -43,14 +41,27 @@ public:
 
     WKRetainPtr(const WKRetainPtr& other) : Context(other), m_ptr(other.m_ptr) { retainIfSet(); }
     WKRetainPtr(WKRetainPtr&& other) noexcept : Context(std::move(other)), m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
-    ~WKRetainPtr() { if (m_ptr) Traits::release(m_ptr, context()); }
-    WKRetainPtr& operator=(WKRetainPtr other) noexcept { swap(other); return *this; }
+    ~WKRetainPtr()
+    {
+        if (m_ptr)
+            Traits::release(m_ptr, context());
+    }
+    WKRetainPtr& operator=(WKRetainPtr other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
 
     T get() const noexcept { return m_ptr; }
     explicit operator bool() const noexcept { return m_ptr != nullptr; }
     const Context& context() const noexcept { return *this; }
     // Hands the reference to the caller; the handle is left empty.
-    T leak() noexcept { T p = m_ptr; m_ptr = nullptr; return p; }
+    T leak() noexcept
+    {
+        T p = m_ptr;
+        m_ptr = nullptr;
+        return p;
+    }
     void swap(WKRetainPtr& other) noexcept
     {
         std::swap(static_cast<Context&>(*this), static_cast<Context&>(other));
@@ -59,13 +70,23 @@ public:
 
 private:
     WKRetainPtr(AdoptTag, const Context& context, T p) noexcept : Context(context), m_ptr(p) {}
-    void retainIfSet() { if (m_ptr) Traits::retain(m_ptr, context()); }
+    void retainIfSet()
+    {
+        if (m_ptr)
+            Traits::retain(m_ptr, context());
+    }
 
     T m_ptr;
 };
 
-template <typename T> WKRetainPtr<T> adopted(T p) { return WKRetainPtr<T>::adopt(p); }
-template <typename T> WKRetainPtr<T> retained(T p) { return WKRetainPtr<T>(p); }
+template <typename T> WKRetainPtr<T> adopted(T p)
+{
+    return WKRetainPtr<T>::adopt(p);
+}
+template <typename T> WKRetainPtr<T> retained(T p)
+{
+    return WKRetainPtr<T>(p);
+}
 
 }  // namespace WebKit
 
@@ -80,8 +101,7 @@ template <> struct JSRetainTraits<JSStringRef> {
     static void release(JSStringRef p) { JSStringRelease(p); }
 };
 
-template <typename T>
-class JSRetainPtr {
+template <typename T> class JSRetainPtr {
     typedef JSRetainTraits<T> Traits;
     struct AdoptTag {};
 
@@ -89,17 +109,38 @@ public:
     typedef T PtrType;
 
     JSRetainPtr() noexcept : m_ptr(nullptr) {}
-    explicit JSRetainPtr(T p) : m_ptr(p) { if (m_ptr) Traits::retain(m_ptr); }
+    explicit JSRetainPtr(T p) : m_ptr(p)
+    {
+        if (m_ptr)
+            Traits::retain(m_ptr);
+    }
     static JSRetainPtr adopt(T p) noexcept { return JSRetainPtr(AdoptTag(), p); }
 
-    JSRetainPtr(const JSRetainPtr& other) : m_ptr(other.m_ptr) { if (m_ptr) Traits::retain(m_ptr); }
+    JSRetainPtr(const JSRetainPtr& other) : m_ptr(other.m_ptr)
+    {
+        if (m_ptr)
+            Traits::retain(m_ptr);
+    }
     JSRetainPtr(JSRetainPtr&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
-    ~JSRetainPtr() { if (m_ptr) Traits::release(m_ptr); }
-    JSRetainPtr& operator=(JSRetainPtr other) noexcept { std::swap(m_ptr, other.m_ptr); return *this; }
+    ~JSRetainPtr()
+    {
+        if (m_ptr)
+            Traits::release(m_ptr);
+    }
+    JSRetainPtr& operator=(JSRetainPtr other) noexcept
+    {
+        std::swap(m_ptr, other.m_ptr);
+        return *this;
+    }
 
     T get() const noexcept { return m_ptr; }
     explicit operator bool() const noexcept { return m_ptr != nullptr; }
-    T leak() noexcept { T p = m_ptr; m_ptr = nullptr; return p; }
+    T leak() noexcept
+    {
+        T p = m_ptr;
+        m_ptr = nullptr;
+        return p;
+    }
 
 private:
     JSRetainPtr(AdoptTag, T p) noexcept : m_ptr(p) {}
@@ -179,8 +220,7 @@ private:
 
 // The share of the keep-alive lives in the handle's context, which the handle destroys with
 // itself; release has nothing left to do.
-template <typename T>
-struct JSValueHandleTraits {
+template <typename T> struct JSValueHandleTraits {
     typedef JSValueHandleContext Context;
     static void retain(T p, const Context& context) { context.keepAlive(p); }
     static void release(T, const Context&) {}
@@ -188,24 +228,36 @@ struct JSValueHandleTraits {
 
 struct JSNoContext {};
 
-template <typename T, void (*Retain)(T), void (*Release)(T)>
-struct JSCountedTraits {
+template <typename T, void (*Retain)(T), void (*Release)(T)> struct JSCountedTraits {
     typedef JSNoContext Context;
     static void retain(T p, const Context&) { Retain(p); }
     static void release(T p, const Context&) { Release(p); }
 };
 
-inline void retainJSString(JSStringRef p) { JSStringRetain(p); }
-inline void retainJSPropertyNameArray(JSPropertyNameArrayRef p) { JSPropertyNameArrayRetain(p); }
-inline void retainJSClass(JSClassRef p) { JSClassRetain(p); }
+inline void retainJSString(JSStringRef p)
+{
+    JSStringRetain(p);
+}
+inline void retainJSPropertyNameArray(JSPropertyNameArrayRef p)
+{
+    JSPropertyNameArrayRetain(p);
+}
+inline void retainJSClass(JSClassRef p)
+{
+    JSClassRetain(p);
+}
 
-template <> struct WKRetainTraits<JSValueRef> : JSValueHandleTraits<JSValueRef> {};
-template <> struct WKRetainTraits<JSObjectRef> : JSValueHandleTraits<JSObjectRef> {};
-template <> struct WKRetainTraits<JSStringRef>
-    : JSCountedTraits<JSStringRef, retainJSString, JSStringRelease> {};
-template <> struct WKRetainTraits<JSPropertyNameArrayRef>
-    : JSCountedTraits<JSPropertyNameArrayRef, retainJSPropertyNameArray, JSPropertyNameArrayRelease> {};
-template <> struct WKRetainTraits<JSClassRef>
-    : JSCountedTraits<JSClassRef, retainJSClass, JSClassRelease> {};
+template <> struct WKRetainTraits<JSValueRef> : JSValueHandleTraits<JSValueRef> {
+};
+template <> struct WKRetainTraits<JSObjectRef> : JSValueHandleTraits<JSObjectRef> {
+};
+template <> struct WKRetainTraits<JSStringRef> : JSCountedTraits<JSStringRef, retainJSString, JSStringRelease> {
+};
+template <>
+struct WKRetainTraits<JSPropertyNameArrayRef>
+    : JSCountedTraits<JSPropertyNameArrayRef, retainJSPropertyNameArray, JSPropertyNameArrayRelease> {
+};
+template <> struct WKRetainTraits<JSClassRef> : JSCountedTraits<JSClassRef, retainJSClass, JSClassRelease> {
+};
 
 }  // namespace WebKit

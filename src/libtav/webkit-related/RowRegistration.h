@@ -31,10 +31,14 @@ inline std::string scriptName(const char* name)
 
 // The binding runtime keeps the names it is given: each script name is made once and kept.
 #define TAV_ROW_SCRIPT_NAME(Name) \
-    [] { static const std::string n = ::WrappedForLuabind::rows::scriptName(#Name); return n.c_str(); }()
+    [] { \
+        static const std::string n = ::WrappedForLuabind::rows::scriptName(#Name); \
+        return n.c_str(); \
+    }()
 #define TAV_ROW_METHOD(Prefix, Name) .def(TAV_ROW_SCRIPT_NAME(Name), ::WrappedForLuabind::Prefix##Name)
-#define TAV_ROW_CLASS_FUNCTION(Prefix, Name) , ::luabind::def(TAV_ROW_SCRIPT_NAME(Name), ::WrappedForLuabind::Prefix##Name)
-#define TAV_ROW_CLASS(Class, Handle, TABLE)                                                                \
+#define TAV_ROW_CLASS_FUNCTION(Prefix, Name) \
+    , ::luabind::def(TAV_ROW_SCRIPT_NAME(Name), ::WrappedForLuabind::Prefix##Name)
+#define TAV_ROW_CLASS(Class, Handle, TABLE) \
     , ::luabind::class_<Handle>(#Class) TABLE(TAV_ROW_METHOD, TAV_ROW_NONE, TAV_ROW_METHOD, TAV_ROW_NONE) \
           .scope[::luabind::scope() TABLE(TAV_ROW_NONE, TAV_ROW_CLASS_FUNCTION, TAV_ROW_NONE, TAV_ROW_CLASS_FUNCTION)]
 

@@ -45,80 +45,63 @@ constexpr bool adopts(const char* name)
 }
 
 // How a parameter of type P crosses: the adapter's parameter type and the value passed on.
-template <typename P, typename = void>
-struct In {
+template <typename P, typename = void> struct In {
     typedef P type;
     static P pass(P v) { return v; }
 };
-template <typename P>
-struct In<P, std::enable_if_t<std::is_pointer<P>::value>> {
+template <typename P> struct In<P, std::enable_if_t<std::is_pointer<P>::value>> {
     typedef WebKit::WKRetainPtr<P> type;
     static P pass(const type& h) { return h.get(); }
 };
-template <>
-struct In<const char*> {
+template <> struct In<const char*> {
     typedef const char* type;
     static const char* pass(const char* v) { return v; }
 };
 // A string of the engine is a JSString script object.
-template <>
-struct In<JSStringRef> {
+template <> struct In<JSStringRef> {
     typedef JSRetainPtr<JSStringRef> type;
     static JSStringRef pass(const type& h) { return h.get(); }
 };
-template <>
-struct In<JSGlobalContextRef> {
+template <> struct In<JSGlobalContextRef> {
     typedef JSRetainPtr<JSGlobalContextRef> type;
     static JSGlobalContextRef pass(const type& h) { return h.get(); }
 };
 // A context parameter takes a JSGlobalContext script object.
-template <>
-struct In<JSContextRef> {
+template <> struct In<JSContextRef> {
     typedef JSRetainPtr<JSGlobalContextRef> type;
     static JSContextRef pass(const type& h) { return h.get(); }
 };
-template <>
-struct In<size_t> {
+template <> struct In<size_t> {
     typedef unsigned int type;
     static size_t pass(unsigned int v) { return v; }
 };
 
 // How a result of type R comes back.
-template <typename R, bool Adopt, typename = void>
-struct Out {
+template <typename R, bool Adopt, typename = void> struct Out {
     typedef R type;
     static R make(R v) { return v; }
 };
-template <typename R, bool Adopt>
-struct Out<R, Adopt, std::enable_if_t<std::is_pointer<R>::value>> {
+template <typename R, bool Adopt> struct Out<R, Adopt, std::enable_if_t<std::is_pointer<R>::value>> {
     typedef WebKit::WKRetainPtr<R> type;
     static type make(R v) { return Adopt ? type::adopt(v) : type(v); }
 };
-template <bool Adopt>
-struct Out<JSGlobalContextRef, Adopt> {
+template <bool Adopt> struct Out<JSGlobalContextRef, Adopt> {
     typedef JSRetainPtr<JSGlobalContextRef> type;
     static type make(JSGlobalContextRef v) { return Adopt ? type::adopt(v) : type(v); }
 };
-template <bool Adopt>
-struct Out<size_t, Adopt> {
+template <bool Adopt> struct Out<size_t, Adopt> {
     typedef unsigned int type;
     static unsigned int make(size_t v) { return static_cast<unsigned int>(v); }
 };
 
-template <typename F, F f, bool Adopt>
-struct Adapter;
+template <typename F, F f, bool Adopt> struct Adapter;
 
-template <typename R, typename... P, R (*f)(P...), bool Adopt>
-struct Adapter<R (*)(P...), f, Adopt> {
+template <typename R, typename... P, R (*f)(P...), bool Adopt> struct Adapter<R (*)(P...), f, Adopt> {
     typedef Out<R, Adopt> Result;
-    static typename Result::type call(typename In<P>::type... args)
-    {
-        return Result::make(f(In<P>::pass(args)...));
-    }
+    static typename Result::type call(typename In<P>::type... args) { return Result::make(f(In<P>::pass(args)...)); }
 };
 
-template <typename... P, void (*f)(P...), bool Adopt>
-struct Adapter<void (*)(P...), f, Adopt> {
+template <typename... P, void (*f)(P...), bool Adopt> struct Adapter<void (*)(P...), f, Adopt> {
     static void call(typename In<P>::type... args) { f(In<P>::pass(args)...); }
 };
 
@@ -128,17 +111,15 @@ struct Adapter<void (*)(P...), f, Adopt> {
 // parameter of the adapter: it gets NULL, so a JavaScript exception inside the call is discarded
 // and the engine's fallback result returned. Sizes come back as size_t, untyped pointers as they are.
 template <typename P>
-using JSIn = std::conditional_t<std::is_class<typename In<P>::type>::value, const typename In<P>::type&,
-                                typename In<P>::type>;
+using JSIn =
+    std::conditional_t<std::is_class<typename In<P>::type>::value, const typename In<P>::type&, typename In<P>::type>;
 
 // The context of a function that takes none: a value result needs one, so it does not compile.
 struct NoContext {};
 
-template <typename R, bool Adopt, typename = void>
-struct JSOut {
+template <typename R, bool Adopt, typename = void> struct JSOut {
     typedef typename Out<R, Adopt>::type type;
-    template <typename Context>
-    static type make(Context, R v) { return Out<R, Adopt>::make(v); }
+    template <typename Context> static type make(Context, R v) { return Out<R, Adopt>::make(v); }
 };
 template <typename R, bool Adopt>
 struct JSOut<R, Adopt, std::enable_if_t<std::is_same<R, JSValueRef>::value || std::is_same<R, JSObjectRef>::value>> {
@@ -146,33 +127,24 @@ struct JSOut<R, Adopt, std::enable_if_t<std::is_same<R, JSValueRef>::value || st
     typedef WebKit::WKRetainPtr<R> type;
     static type make(JSGlobalContextRef context, R v) { return type(WebKit::JSValueHandleContext(context), v); }
 };
-template <bool Adopt>
-struct JSOut<JSStringRef, Adopt> {
+template <bool Adopt> struct JSOut<JSStringRef, Adopt> {
     typedef JSRetainPtr<JSStringRef> type;
-    template <typename Context>
-    static type make(Context, JSStringRef v) { return Adopt ? type::adopt(v) : type(v); }
+    template <typename Context> static type make(Context, JSStringRef v) { return Adopt ? type::adopt(v) : type(v); }
 };
-template <bool Adopt>
-struct JSOut<size_t, Adopt> {
+template <bool Adopt> struct JSOut<size_t, Adopt> {
     typedef size_t type;
-    template <typename Context>
-    static size_t make(Context, size_t v) { return v; }
+    template <typename Context> static size_t make(Context, size_t v) { return v; }
 };
-template <bool Adopt>
-struct JSOut<void*, Adopt> {
+template <bool Adopt> struct JSOut<void*, Adopt> {
     typedef void* type;
-    template <typename Context>
-    static void* make(Context, void* v) { return v; }
+    template <typename Context> static void* make(Context, void* v) { return v; }
 };
-template <bool Adopt>
-struct JSOut<void, Adopt> {
+template <bool Adopt> struct JSOut<void, Adopt> {
     typedef void type;
 };
 
-template <typename F>
-struct JSParameters;
-template <typename R, typename... P>
-struct JSParameters<R (*)(P...)> {
+template <typename F> struct JSParameters;
+template <typename R, typename... P> struct JSParameters<R (*)(P...)> {
     typedef std::tuple<P..., void> List;  // void ends the list, so an empty one has a first element
     static constexpr bool context = std::is_same<std::tuple_element_t<0, List>, JSContextRef>::value;
     static constexpr bool exception =
@@ -181,14 +153,12 @@ struct JSParameters<R (*)(P...)> {
     typedef std::make_index_sequence<sizeof...(P) - exception> Adapted;
 };
 
-template <typename F, F f, bool Adopt, typename Adapted>
-struct JSCall;
+template <typename F, F f, bool Adopt, typename Adapted> struct JSCall;
 
 template <typename R, typename... P, R (*f)(P...), bool Adopt, std::size_t... I>
 struct JSCall<R (*)(P...), f, Adopt, std::index_sequence<I...>> {
     typedef JSParameters<R (*)(P...)> Parameters;
-    template <std::size_t N>
-    using Param = std::tuple_element_t<N, typename Parameters::List>;
+    template <std::size_t N> using Param = std::tuple_element_t<N, typename Parameters::List>;
     typedef JSOut<R, Adopt> Result;
 
     static typename Result::type call(JSIn<Param<I>>... args)
@@ -208,8 +178,7 @@ private:
             return f(In<Param<I>>::pass(args)...);
     }
 
-    template <typename... A>
-    static auto contextOf(const A&... args)
+    template <typename... A> static auto contextOf(const A&... args)
     {
         if constexpr (Parameters::context)
             return std::get<0>(std::tie(args...)).get();
@@ -218,19 +187,18 @@ private:
     }
 };
 
-template <typename F, F f, bool Adopt>
-using JSAdapter = JSCall<F, f, Adopt, typename JSParameters<F>::Adapted>;
+template <typename F, F f, bool Adopt> using JSAdapter = JSCall<F, f, Adopt, typename JSParameters<F>::Adapted>;
 
 }  // namespace adapters
 }  // namespace WrappedForLuabind
 
-#define TAV_WK_ADAPTER(name)                                                                      \
-    inline constexpr auto name =                                                                  \
-        &::WrappedForLuabind::adapters::Adapter<decltype(&::name), &::name,                       \
+#define TAV_WK_ADAPTER(name) \
+    inline constexpr auto name = \
+        &::WrappedForLuabind::adapters::Adapter<decltype(&::name), &::name, \
                                                 ::WrappedForLuabind::adapters::adopts(#name)>::call;
-#define TAV_JS_ADAPTER(name)                                                                      \
-    inline constexpr auto name =                                                                  \
-        &::WrappedForLuabind::adapters::JSAdapter<decltype(&::name), &::name,                     \
+#define TAV_JS_ADAPTER(name) \
+    inline constexpr auto name = \
+        &::WrappedForLuabind::adapters::JSAdapter<decltype(&::name), &::name, \
                                                   ::WrappedForLuabind::adapters::adopts(#name)>::call;
 
 // Row lists. Each bound class has one list, TABLE(M, C, WM, WC), whose rows Kind(Prefix, Name) each

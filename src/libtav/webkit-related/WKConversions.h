@@ -75,8 +75,7 @@ inline detail::class_rep* registeredClass(lua_State* L, detail::class_id id)
 
 // A script object's handle, kept inside the script object itself (no allocation of its own when
 // it fits the object's buffer). Handle classes have no bases, so only their own class is asked for.
-template <typename Handle>
-class HandleHolder : public detail::instance_holder {
+template <typename Handle> class HandleHolder : public detail::instance_holder {
 public:
     explicit HandleHolder(Handle&& handle) : instance_holder(false), m_handle(std::move(handle)) {}
     std::pair<void*, int> get(detail::cast_graph const&, detail::class_id target) const override
@@ -92,8 +91,7 @@ private:
 };
 
 // Script objects for every other handle; nil for NULL, so no script object ever holds NULL.
-template <typename Handle>
-struct HandleConverter : detail::value_converter {
+template <typename Handle> struct HandleConverter : detail::value_converter {
     using detail::value_converter::apply;
 
     void apply(lua_State* L, Handle x)
@@ -119,8 +117,7 @@ struct HandleConverter : detail::value_converter {
 // which spares a rule reading the same property over and over the making and collecting of a
 // script object each time; otherwise a new object owning the handle, which fails when the state
 // has no such class. Kind 0 is for values, 1 for objects. Defined in the library (JSHandles.cpp).
-template <typename Handle, int Kind>
-struct JSValueHandleConverter : detail::value_converter {
+template <typename Handle, int Kind> struct JSValueHandleConverter : detail::value_converter {
     using detail::value_converter::apply;
 
     void apply(lua_State* L, Handle x);
@@ -131,8 +128,7 @@ struct JSValueHandleConverter : detail::value_converter {
 // 2^64 and beyond, and rule scripts choose the number. Such a number matches no overload, so the
 // script gets the no-matching-overload error and nothing is called; any other number is truncated
 // like every integer argument. Results still cross as plain Lua numbers.
-template <typename T>
-struct WideUnsignedConverter : native_converter_base<T> {
+template <typename T> struct WideUnsignedConverter : native_converter_base<T> {
     static_assert(std::is_unsigned<T>::value, "for unsigned types");
 
     static int compute_score(lua_State* L, int index)
@@ -153,45 +149,60 @@ struct WideUnsignedConverter : native_converter_base<T> {
 
 // unsigned long is the second 64-bit unsigned type here (uint64_t, size_t); the binding runtime
 // converts it the same way. Every unit that binds one of them includes this header.
-#define TAV_WIDE_UNSIGNED_CONVERTER(T)                                                                     \
-    template <> struct default_converter<T> : tav_detail::WideUnsignedConverter<T> {};                    \
-    template <> struct default_converter<T const> : default_converter<T> {};                               \
-    template <> struct default_converter<T const&> : default_converter<T> {};
+#define TAV_WIDE_UNSIGNED_CONVERTER(T) \
+    template <> struct default_converter<T> : tav_detail::WideUnsignedConverter<T> { \
+    }; \
+    template <> struct default_converter<T const> : default_converter<T> { \
+    }; \
+    template <> struct default_converter<T const&> : default_converter<T> { \
+    };
 TAV_WIDE_UNSIGNED_CONVERTER(unsigned long long)
 TAV_WIDE_UNSIGNED_CONVERTER(unsigned long)
 #undef TAV_WIDE_UNSIGNED_CONVERTER
 
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKStringRef>>
-    : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKStringRef>, WKStringRef, ::WKStringCreateFromUTF8CPPString> {};
+    : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKStringRef>, WKStringRef,
+                                      ::WKStringCreateFromUTF8CPPString> {
+};
 template <>
-struct default_converter<WebKit::WKRetainPtr<WKStringRef> const> : default_converter<WebKit::WKRetainPtr<WKStringRef>> {};
+struct default_converter<WebKit::WKRetainPtr<WKStringRef> const> : default_converter<WebKit::WKRetainPtr<WKStringRef>> {
+};
 template <>
-struct default_converter<WebKit::WKRetainPtr<WKStringRef> const&> : default_converter<WebKit::WKRetainPtr<WKStringRef>> {};
+struct default_converter<WebKit::WKRetainPtr<WKStringRef> const&>
+    : default_converter<WebKit::WKRetainPtr<WKStringRef>> {
+};
 
 template <>
 struct default_converter<WebKit::WKRetainPtr<WKURLRef>>
-    : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKURLRef>, WKURLRef, ::WKURLCreateFromUTF8CPPString> {};
+    : tav_detail::TextHandleConverter<WebKit::WKRetainPtr<WKURLRef>, WKURLRef, ::WKURLCreateFromUTF8CPPString> {
+};
 template <>
-struct default_converter<WebKit::WKRetainPtr<WKURLRef> const> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
+struct default_converter<WebKit::WKRetainPtr<WKURLRef> const> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {
+};
 template <>
-struct default_converter<WebKit::WKRetainPtr<WKURLRef> const&> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {};
+struct default_converter<WebKit::WKRetainPtr<WKURLRef> const&> : default_converter<WebKit::WKRetainPtr<WKURLRef>> {
+};
 
 template <>
 struct default_converter<WebKit::WKRetainPtr<JSValueRef>>
-    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSValueRef>, 0> {};
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSValueRef>, 0> {
+};
 template <>
 struct default_converter<WebKit::WKRetainPtr<JSObjectRef>>
-    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSObjectRef>, 1> {};
+    : tav_detail::JSValueHandleConverter<WebKit::WKRetainPtr<JSObjectRef>, 1> {
+};
 
 template <typename T>
-struct default_converter<WebKit::WKRetainPtr<T>> : tav_detail::HandleConverter<WebKit::WKRetainPtr<T>> {};
-template <typename T>
-struct default_converter<JSRetainPtr<T>> : tav_detail::HandleConverter<JSRetainPtr<T>> {};
+struct default_converter<WebKit::WKRetainPtr<T>> : tav_detail::HandleConverter<WebKit::WKRetainPtr<T>> {
+};
+template <typename T> struct default_converter<JSRetainPtr<T>> : tav_detail::HandleConverter<JSRetainPtr<T>> {
+};
 // The host pushes a value through a constant reference (luabind::push, globals()[name] = handle).
 template <typename T>
-struct default_converter<WebKit::WKRetainPtr<T> const> : default_converter<WebKit::WKRetainPtr<T>> {};
-template <typename T>
-struct default_converter<JSRetainPtr<T> const> : default_converter<JSRetainPtr<T>> {};
+struct default_converter<WebKit::WKRetainPtr<T> const> : default_converter<WebKit::WKRetainPtr<T>> {
+};
+template <typename T> struct default_converter<JSRetainPtr<T> const> : default_converter<JSRetainPtr<T>> {
+};
 
 }  // namespace luabind

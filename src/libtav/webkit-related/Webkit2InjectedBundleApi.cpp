@@ -22,16 +22,18 @@ WebKit::WKRetainPtr<JSValueRef> wrapperInWorld(JSValueRef (*get)(WKBundleFrameRe
 
 }  // namespace
 
-WebKit::WKRetainPtr<JSValueRef> WKBundleFrameGetJavaScriptWrapperForNodeForWorld(
-    WebKit::WKRetainPtr<WKBundleFrameRef> frame, WebKit::WKRetainPtr<WKBundleNodeHandleRef> node,
-    WebKit::WKRetainPtr<WKBundleScriptWorldRef> world)
+WebKit::WKRetainPtr<JSValueRef>
+WKBundleFrameGetJavaScriptWrapperForNodeForWorld(WebKit::WKRetainPtr<WKBundleFrameRef> frame,
+                                                 WebKit::WKRetainPtr<WKBundleNodeHandleRef> node,
+                                                 WebKit::WKRetainPtr<WKBundleScriptWorldRef> world)
 {
     return wrapperInWorld(::WKBundleFrameGetJavaScriptWrapperForNodeForWorld, frame.get(), node.get(), world.get());
 }
 
-WebKit::WKRetainPtr<JSValueRef> WKBundleFrameGetJavaScriptWrapperForRangeForWorld(
-    WebKit::WKRetainPtr<WKBundleFrameRef> frame, WebKit::WKRetainPtr<WKBundleRangeHandleRef> range,
-    WebKit::WKRetainPtr<WKBundleScriptWorldRef> world)
+WebKit::WKRetainPtr<JSValueRef>
+WKBundleFrameGetJavaScriptWrapperForRangeForWorld(WebKit::WKRetainPtr<WKBundleFrameRef> frame,
+                                                  WebKit::WKRetainPtr<WKBundleRangeHandleRef> range,
+                                                  WebKit::WKRetainPtr<WKBundleScriptWorldRef> world)
 {
     return wrapperInWorld(::WKBundleFrameGetJavaScriptWrapperForRangeForWorld, frame.get(), range.get(), world.get());
 }

@@ -178,8 +178,10 @@
 // X(Class, Handle, TABLE) for the twelve classes, in the order they are registered.
 #define TAV_WK_BUNDLE_CLASSES(X) \
     X(WKBundleBackForwardList, WebKit::WKRetainPtr<WKBundleBackForwardListRef>, TAV_WK_BUNDLE_BACK_FORWARD_LIST) \
-    X(WKBundleBackForwardListItem, WebKit::WKRetainPtr<WKBundleBackForwardListItemRef>, TAV_WK_BUNDLE_BACK_FORWARD_LIST_ITEM) \
-    X(WKBundleDOMWindowExtension, WebKit::WKRetainPtr<WKBundleDOMWindowExtensionRef>, TAV_WK_BUNDLE_DOM_WINDOW_EXTENSION) \
+    X(WKBundleBackForwardListItem, WebKit::WKRetainPtr<WKBundleBackForwardListItemRef>, \
+      TAV_WK_BUNDLE_BACK_FORWARD_LIST_ITEM) \
+    X(WKBundleDOMWindowExtension, WebKit::WKRetainPtr<WKBundleDOMWindowExtensionRef>, \
+      TAV_WK_BUNDLE_DOM_WINDOW_EXTENSION) \
     X(WKBundleFrame, WebKit::WKRetainPtr<WKBundleFrameRef>, TAV_WK_BUNDLE_FRAME) \
     X(WKBundleHitTestResult, WebKit::WKRetainPtr<WKBundleHitTestResultRef>, TAV_WK_BUNDLE_HIT_TEST_RESULT) \
     X(WKBundleInspector, WebKit::WKRetainPtr<WKBundleInspectorRef>, TAV_WK_BUNDLE_INSPECTOR) \
@@ -197,11 +199,13 @@ TAV_WK_BUNDLE_CLASSES(TAV_WK_CLASS_ADAPTERS)
 // A wrapper is a JavaScript value, which a handle keeps alive only with the context it belongs
 // to: these also ask the frame for its context in the same world and build the handle with it.
 // nil for NULL.
-WebKit::WKRetainPtr<JSValueRef> WKBundleFrameGetJavaScriptWrapperForNodeForWorld(
-    WebKit::WKRetainPtr<WKBundleFrameRef> frame, WebKit::WKRetainPtr<WKBundleNodeHandleRef> node,
-    WebKit::WKRetainPtr<WKBundleScriptWorldRef> world);
-WebKit::WKRetainPtr<JSValueRef> WKBundleFrameGetJavaScriptWrapperForRangeForWorld(
-    WebKit::WKRetainPtr<WKBundleFrameRef> frame, WebKit::WKRetainPtr<WKBundleRangeHandleRef> range,
-    WebKit::WKRetainPtr<WKBundleScriptWorldRef> world);
+WebKit::WKRetainPtr<JSValueRef>
+WKBundleFrameGetJavaScriptWrapperForNodeForWorld(WebKit::WKRetainPtr<WKBundleFrameRef> frame,
+                                                 WebKit::WKRetainPtr<WKBundleNodeHandleRef> node,
+                                                 WebKit::WKRetainPtr<WKBundleScriptWorldRef> world);
+WebKit::WKRetainPtr<JSValueRef>
+WKBundleFrameGetJavaScriptWrapperForRangeForWorld(WebKit::WKRetainPtr<WKBundleFrameRef> frame,
+                                                  WebKit::WKRetainPtr<WKBundleRangeHandleRef> range,
+                                                  WebKit::WKRetainPtr<WKBundleScriptWorldRef> world);
 
 }  // namespace WrappedForLuabind

@@ -43,14 +43,14 @@ void restoreFromSerialization(action_id_t& action, WKTypeRef serialization)
         shapeError("WKArrayGetSize(array)==4");
 
     // Every check passes before the record is touched, so a bad value leaves it whole.
-    WKTypeRef first = itemOfType(array, 0, WKUInt64GetTypeID(),
-                                 "WKGetTypeID(WKArrayGetItemAtIndex(array, 0))==WKUInt64GetTypeID()");
-    WKTypeRef firstText = itemOfType(array, 1, WKStringGetTypeID(),
-                                     "WKGetTypeID(WKArrayGetItemAtIndex(array, 1))==WKStringGetTypeID()");
-    WKTypeRef secondText = itemOfType(array, 2, WKStringGetTypeID(),
-                                      "WKGetTypeID(WKArrayGetItemAtIndex(array, 2))==WKStringGetTypeID()");
-    WKTypeRef second = itemOfType(array, 3, WKUInt64GetTypeID(),
-                                  "WKGetTypeID(WKArrayGetItemAtIndex(array, 3))==WKUInt64GetTypeID()");
+    WKTypeRef first =
+        itemOfType(array, 0, WKUInt64GetTypeID(), "WKGetTypeID(WKArrayGetItemAtIndex(array, 0))==WKUInt64GetTypeID()");
+    WKTypeRef firstText =
+        itemOfType(array, 1, WKStringGetTypeID(), "WKGetTypeID(WKArrayGetItemAtIndex(array, 1))==WKStringGetTypeID()");
+    WKTypeRef secondText =
+        itemOfType(array, 2, WKStringGetTypeID(), "WKGetTypeID(WKArrayGetItemAtIndex(array, 2))==WKStringGetTypeID()");
+    WKTypeRef second =
+        itemOfType(array, 3, WKUInt64GetTypeID(), "WKGetTypeID(WKArrayGetItemAtIndex(array, 3))==WKUInt64GetTypeID()");
 
     action_id_t restored;
     restored.first_number = static_cast<uint32_t>(WKUInt64GetValue(static_cast<WKUInt64Ref>(first)));

@@ -21,53 +21,47 @@ TEST_P(CanonicalizeURL, GivesTheCanonicalForm)
     EXPECT_EQ(canonicalizeURL(c.canonical), c.canonical);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CanonicalizeURL, testing::Values(
-    UrlCase{"a.b/x", "http://a.b/x"},
-    UrlCase{"http://www.ex\tam\nple.com/p\ra\tth", "http://www.example.com/path"},
-    UrlCase{"http://host/%2541", "http://host/A"},
-    UrlCase{"http://host/%25", "http://host/%25"},
-    UrlCase{"http://host/%25%32%35", "http://host/%25"},
-    UrlCase{"http://...a..b...c.../", "http://a.b.c/"},
-    UrlCase{"http://WWW.Example.COM/", "http://www.example.com/"},
-    UrlCase{"http://b\xC3\xBC" "cher.de/", "http://xn--bcher-kva.de/"},
-    // A host that is not UTF-8 is not converted: letters lowered, dots normalised, bytes escaped.
-    UrlCase{"http://\x01\x80.com/", "http://%01%80.com/"},
-    UrlCase{"http://..A\xFF\xFE..COM./x", "http://a%FF%FE.com/x"},
-    UrlCase{"http://B\xC3\xBC" "cher.\x80.DE/", "http://b%C3%BCcher.%80.de/"},
-    UrlCase{"http://1.2.3.4/", "http://1.2.3.4/"},
-    UrlCase{"http://0x7f.1/", "http://127.0.0.1/"},
-    UrlCase{"http://3279880203/blah", "http://195.127.0.11/blah"},
-    UrlCase{"http://[2001:DB8:0:0::1]/", "http://[2001:db8::1]/"},
-    UrlCase{"http://a.com:80/", "http://a.com/"},
-    UrlCase{"https://a.com:443/", "https://a.com/"},
-    UrlCase{"http://a.com:8080/", "http://a.com:8080/"},
-    UrlCase{"https://a.com:80/", "https://a.com:80/"},
-    UrlCase{"http://user:pass@a.com/", "http://user:pass@a.com/"},
-    UrlCase{"http://user@a.com/", "http://user@a.com/"},
-    UrlCase{"http://a.com/?", "http://a.com/?"},
-    UrlCase{"http://a.com/x#frag", "http://a.com/x"},
-    UrlCase{"http://a.com/a b", "http://a.com/a%20b"},
-    UrlCase{"http://a.com/%C3", "http://a.com/%C3"},
-    UrlCase{"http://a.com/\xC3", "http://a.com/%C3"},
-    UrlCase{"http://a.com/?q=%2523", "http://a.com/?q=%23"},
-    UrlCase{"http://a.com/x%00y", "http://a.com/x"},
-    UrlCase{"http://a.com/a/./b/../c/", "http://a.com/a/c/"},
-    UrlCase{"http://a.com//b///c", "http://a.com/b/c"},
-    UrlCase{"http://a.com", "http://a.com/"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CanonicalizeURL,
+    testing::Values(
+        UrlCase{"a.b/x", "http://a.b/x"}, UrlCase{"http://www.ex\tam\nple.com/p\ra\tth", "http://www.example.com/path"},
+        UrlCase{"http://host/%2541", "http://host/A"}, UrlCase{"http://host/%25", "http://host/%25"},
+        UrlCase{"http://host/%25%32%35", "http://host/%25"}, UrlCase{"http://...a..b...c.../", "http://a.b.c/"},
+        UrlCase{"http://WWW.Example.COM/", "http://www.example.com/"},
+        UrlCase{"http://b\xC3\xBC"
+                "cher.de/",
+                "http://xn--bcher-kva.de/"},
+        // A host that is not UTF-8 is not converted: letters lowered, dots normalised, bytes escaped.
+        UrlCase{"http://\x01\x80.com/", "http://%01%80.com/"},
+        UrlCase{"http://..A\xFF\xFE..COM./x", "http://a%FF%FE.com/x"},
+        UrlCase{"http://B\xC3\xBC"
+                "cher.\x80.DE/",
+                "http://b%C3%BCcher.%80.de/"},
+        UrlCase{"http://1.2.3.4/", "http://1.2.3.4/"}, UrlCase{"http://0x7f.1/", "http://127.0.0.1/"},
+        UrlCase{"http://3279880203/blah", "http://195.127.0.11/blah"},
+        UrlCase{"http://[2001:DB8:0:0::1]/", "http://[2001:db8::1]/"}, UrlCase{"http://a.com:80/", "http://a.com/"},
+        UrlCase{"https://a.com:443/", "https://a.com/"}, UrlCase{"http://a.com:8080/", "http://a.com:8080/"},
+        UrlCase{"https://a.com:80/", "https://a.com:80/"},
+        UrlCase{"http://user:pass@a.com/", "http://user:pass@a.com/"},
+        UrlCase{"http://user@a.com/", "http://user@a.com/"}, UrlCase{"http://a.com/?", "http://a.com/?"},
+        UrlCase{"http://a.com/x#frag", "http://a.com/x"}, UrlCase{"http://a.com/a b", "http://a.com/a%20b"},
+        UrlCase{"http://a.com/%C3", "http://a.com/%C3"}, UrlCase{"http://a.com/\xC3", "http://a.com/%C3"},
+        UrlCase{"http://a.com/?q=%2523", "http://a.com/?q=%23"}, UrlCase{"http://a.com/x%00y", "http://a.com/x"},
+        UrlCase{"http://a.com/a/./b/../c/", "http://a.com/a/c/"}, UrlCase{"http://a.com//b///c", "http://a.com/b/c"},
+        UrlCase{"http://a.com", "http://a.com/"}));
 
 // Unescaping may produce bytes that end a user name, password or host, or a "?" that ends the path;
 // the canonical URL must still parse into the same parts, so canonicalising it again changes nothing.
-INSTANTIATE_TEST_SUITE_P(PartsThatWouldReparseDifferently, CanonicalizeURL, testing::Values(
-    UrlCase{"http://u%40x:p%3Aq@a.com/", "http://u%40x:p%3Aq@a.com/"},
-    UrlCase{"http://a%3Ab.com/", "http://a%3Ab.com/"},
-    UrlCase{"http://a%2Fb.com/", "http://a%2Fb.com/"},
-    UrlCase{"http://%5B1%5D/", "http://%5B1%5D/"},
-    UrlCase{"http://a.com/x/..%3Fy", "http://a.com/?y"},
-    UrlCase{"http://a.com/%252E%252E/b", "http://a.com/b"},
-    UrlCase{"http://%EF%BC%91.2.3.4/", "http://1.2.3.4/"},
-    UrlCase{"http://%EF%BC%85%EF%BC%98%EF%BC%90.com/", "http://%80.com/"},  // full-width "%80"
-    UrlCase{"mailto:A@B.com", "mailto://A@b.com"},
-    UrlCase{"https:", "https:///"}));
+INSTANTIATE_TEST_SUITE_P(
+    PartsThatWouldReparseDifferently, CanonicalizeURL,
+    testing::Values(UrlCase{"http://u%40x:p%3Aq@a.com/", "http://u%40x:p%3Aq@a.com/"},
+                    UrlCase{"http://a%3Ab.com/", "http://a%3Ab.com/"},
+                    UrlCase{"http://a%2Fb.com/", "http://a%2Fb.com/"}, UrlCase{"http://%5B1%5D/", "http://%5B1%5D/"},
+                    UrlCase{"http://a.com/x/..%3Fy", "http://a.com/?y"},
+                    UrlCase{"http://a.com/%252E%252E/b", "http://a.com/b"},
+                    UrlCase{"http://%EF%BC%91.2.3.4/", "http://1.2.3.4/"},
+                    UrlCase{"http://%EF%BC%85%EF%BC%98%EF%BC%90.com/", "http://%80.com/"},  // full-width "%80"
+                    UrlCase{"mailto:A@B.com", "mailto://A@b.com"}, UrlCase{"https:", "https:///"}));
 
 TEST(CanonicalizeURLFailure, UnparsableTextGivesEmpty)
 {
@@ -101,8 +95,9 @@ TEST(CanonicalizeURLOutput, HoldsOnlyPrintableAsciiAndUpperCaseEscapes)
 TEST(CanonicalizeURLHost, AsciiHostAsTheIdnaConversionGivesIt)
 {
     const std::string longLabel(70, 'Q');
-    for (const std::string& host : std::vector<std::string>{"WWW.Example.COM", "XN--BCHER-KVA.DE", "xn--bcher-kva.de", "a_b-c.d", "-a-.b",
-             "x--y.z", longLabel + ".com", "a!$&'()*+,;=b.c"}) {
+    for (const std::string& host :
+         std::vector<std::string>{"WWW.Example.COM", "XN--BCHER-KVA.DE", "xn--bcher-kva.de", "a_b-c.d", "-a-.b",
+                                  "x--y.z", longLabel + ".com", "a!$&'()*+,;=b.c"}) {
         EXPECT_EQ(canonicalizeURL("http://" + host + "/"), "http://" + hostname_to_ascii(host) + "/") << host;
     }
 }
@@ -148,15 +143,9 @@ TEST(CanonicalizeIP, RewritesNumericHostsOnly)
 TEST(CanonicalizePath, ResolvesSegments)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/a/./b/../c/", "/a/c/"},
-        {"/a/b/..", "/a"},
-        {"/../a", "/../a"},
-        {"/a/../../b", "/../b"},
-        {"/", "/"},
-        {"//", "//"},
-        {"/a//b", "/a/b"},
-        {"", ""},
-        {"a/b/", "a/b/"},
+        {"/a/./b/../c/", "/a/c/"},  {"/a/b/..", "/a"}, {"/../a", "/../a"},
+        {"/a/../../b", "/../b"},    {"/", "/"},        {"//", "//"},
+        {"/a//b", "/a/b"},          {"", ""},          {"a/b/", "a/b/"},
         {"/a/b/c/../../d", "/a/d"},
     };
     for (const auto& c : cases) {

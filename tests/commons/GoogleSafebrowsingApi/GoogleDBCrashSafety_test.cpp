@@ -24,8 +24,8 @@ std::string bulkChunk(unsigned num, unsigned hosts)
     for (unsigned h = 0; h < hosts; ++h) {
         tavtest::AddEntry entry{tavtest::digestPrefix(std::to_string(num) + "host" + std::to_string(h)), {}};
         for (unsigned p = 0; p < 250; ++p)
-            entry.prefixes.push_back(tavtest::digestPrefix(std::to_string(num) + "/" + std::to_string(h) + "/" +
-                                                           std::to_string(p)));
+            entry.prefixes.push_back(
+                tavtest::digestPrefix(std::to_string(num) + "/" + std::to_string(h) + "/" + std::to_string(p)));
         entries.push_back(entry);
     }
     return tavtest::chunkData("a", num, 4, tavtest::encodeAddBody(entries));

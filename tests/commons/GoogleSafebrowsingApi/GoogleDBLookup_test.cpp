@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 using tavtest::AddEntry;
-using tavtest::SubEntry;
 using tavtest::chunkData;
 using tavtest::digestPrefix;
 using tavtest::encodeAddBody;
@@ -19,6 +18,7 @@ using tavtest::encodeSubBody;
 using tavtest::fullHashEntry;
 using tavtest::fullHashOf;
 using tavtest::hostKeyOf;
+using tavtest::SubEntry;
 using Entries = std::vector<GoogleDB::ChunkEntry>;
 
 namespace {
@@ -84,11 +84,8 @@ TEST_F(GoogleDBLookupTest, HostKeyIsTakenFromTheLastThreeLabels)
         const char* host;
         const char* keyedBy;  // nullptr: no host expression
     } cases[] = {
-        {"x.y.z", "x.y.z/"},
-        {"w.x.y.z", "x.y.z/"},
-        {"y.z", "y.z/"},
-        {"192.168.1.10", "168.1.10/"},
-        {"localhost", nullptr},
+        {"x.y.z", "x.y.z/"},           {"w.x.y.z", "x.y.z/"},  {"y.z", "y.z/"},
+        {"192.168.1.10", "168.1.10/"}, {"localhost", nullptr},
     };
     for (const Case& c : cases) {
         gdb.clear();
@@ -162,7 +159,7 @@ TEST_F(GoogleDBLookupTest, CandidatesFromTheDatabase)
     const std::string url = "http://a.evil.example/dir/page.html";
     list(kMalware, 1, "a.evil.example/", "a.evil.example/dir/page.html");
     list(kPhish, 4, "a.evil.example/", "a.evil.example/dir/page.html");  // same prefix, other list
-    list(kMalware, 2, "a.evil.example/", "a.evil.example/other.html");   // no expression of the URL
+    list(kMalware, 2, "a.evil.example/", "a.evil.example/other.html");  // no expression of the URL
 
     Entries entries;
     ASSERT_EQ(gdb.isFraudURL(url, entries, true), 1);
@@ -175,9 +172,11 @@ TEST_F(GoogleDBLookupTest, CandidatesFromTheDatabase)
     EXPECT_EQ(gdb.isFraudURL(url), 1);
 
     // A sub entry cancels the prefix entry of its add chunk and list only.
-    gdb.parseSecondaryResponse(kMalware, chunkData("s", 9, 4,
-                                                   encodeSubBody({{hostKeyOf("a.evil.example/"), 0,
-                                                                   {{1, digestPrefix("a.evil.example/dir/page.html")}}}})));
+    gdb.parseSecondaryResponse(
+        kMalware,
+        chunkData(
+            "s", 9, 4,
+            encodeSubBody({{hostKeyOf("a.evil.example/"), 0, {{1, digestPrefix("a.evil.example/dir/page.html")}}}})));
     ASSERT_EQ(gdb.isFraudURL(url, entries, true), 1);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].list, kPhish);
@@ -250,11 +249,11 @@ TEST_F(ConfirmationTest, UnconfirmedAnswersLeaveTheOutputsAlone)
     sb.setGethashAnswer([&](const std::string&) { return answer; });
     const std::string wrong = fullHashOf("evil.example/other.html");
     const std::string cases[] = {
-        "",                                                              // 204
+        "",  // 204
         "e:pleaserekey\n" + fullHashEntry(kMalware, 1, fullHashOf("evil.example/bad.html")),  // ends the reading
-        fullHashEntry(kMalware, 1, wrong),                               // no match
-        fullHashEntry(kPhish, 1, fullHashOf("evil.example/bad.html")),   // other list
-        kMalware + std::string(":1:32\n") + "short",                     // data past the answer
+        fullHashEntry(kMalware, 1, wrong),  // no match
+        fullHashEntry(kPhish, 1, fullHashOf("evil.example/bad.html")),  // other list
+        kMalware + std::string(":1:32\n") + "short",  // data past the answer
     };
     for (const std::string& a : cases) {
         answer = a;
@@ -276,9 +275,11 @@ TEST_F(ConfirmationTest, UnconfirmedAnswersLeaveTheOutputsAlone)
 TEST_F(ConfirmationTest, TwoListedUrlsOfOneAddChunk)
 {
     // One add chunk lists two pages; full_hashes keeps one row per add chunk.
-    gdb.parseSecondaryResponse(kMalware, chunkData("a", 7, 4, encodeAddBody({{hostKeyOf("evil.example/"),
-                                                                              {digestPrefix("evil.example/one.html"),
-                                                                               digestPrefix("evil.example/two.html")}}})));
+    gdb.parseSecondaryResponse(
+        kMalware,
+        chunkData("a", 7, 4,
+                  encodeAddBody({{hostKeyOf("evil.example/"),
+                                  {digestPrefix("evil.example/one.html"), digestPrefix("evil.example/two.html")}}})));
     sb.addFullHash(kMalware, 7, fullHashOf("evil.example/one.html"));
     sb.addFullHash(kMalware, 7, fullHashOf("evil.example/two.html"));
 
@@ -351,8 +352,9 @@ TEST_F(ConfirmationTest, WholeHostAndTheRequestBody)
 
     // All prefixes travel in one request: their length, their byte count, then the bytes.
     gdb.parseSecondaryResponse(
-        kMalware, chunkData("a", 2, 4, encodeAddBody({{hostKeyOf("mix.example/"),
-                                                       {digestPrefix("mix.example/a/b.html"), digestPrefix("mix.example/a/")}}})));
+        kMalware, chunkData("a", 2, 4,
+                            encodeAddBody({{hostKeyOf("mix.example/"),
+                                            {digestPrefix("mix.example/a/b.html"), digestPrefix("mix.example/a/")}}})));
     EXPECT_EQ(gdb.isFraudURL("http://mix.example/a/b.html", true), 0);
     ASSERT_EQ(sb.gethashCount(), 1u);
     const std::string body = sb.gethashBodies()[0];
@@ -430,7 +432,9 @@ TEST(FullHashAnswer, Reader)
         {"", {}},
         {"\n\nl:1:3\nabc\nl:2:1\n\n", {"l:1:3", "l:2:1"}},  // data may hold LF
         {"l:1:3\nab", {}},
-        {"l:1:2\nab" "e:pleaserekey\nl:2:2\nab", {"l:1:2"}},
+        {"l:1:2\nab"
+         "e:pleaserekey\nl:2:2\nab",
+         {"l:1:2"}},
         {"l:1:0\nl:2:1\nz", {"l:1:0", "l:2:1"}},
         {"l:4294967295:4294967295\nz", {}},
     };

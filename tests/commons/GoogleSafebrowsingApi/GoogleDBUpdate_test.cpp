@@ -12,11 +12,11 @@
 #include <stdexcept>
 
 using tavtest::AddEntry;
-using tavtest::SubEntry;
 using tavtest::chunkData;
 using tavtest::encodeAddBody;
 using tavtest::encodeSubBody;
 using tavtest::errorOf;
+using tavtest::SubEntry;
 
 namespace {
 
@@ -42,8 +42,10 @@ protected:
     }
     std::vector<int> updateRow(const std::string& list)
     {
-        auto r = rows("SELECT u.last || ',' || u.wait || ',' || u.done FROM updates u JOIN lists l ON u.id_list=l.id "
-                      "WHERE l.name='" + list + "';");
+        auto r = rows(
+            "SELECT u.last || ',' || u.wait || ',' || u.done FROM updates u JOIN lists l ON u.id_list=l.id "
+            "WHERE l.name='" +
+            list + "';");
         if (r.empty())
             return {};
         std::vector<int> v;
@@ -220,17 +222,27 @@ TEST_F(GoogleDBUpdateTest, ChunkDataDecoding)
     } cases[] = {
         {"empty body holds the chunk", chunkData("a", 7, 4, ""), {"7:0::"}, {}},
         {"add entry, whole host", chunkData("a", 1, 4, encodeAddBody({{kKey, {}}})), {"1:0:01020304:"}, {}},
-        {"add entry, two prefixes", chunkData("a", 2, 4, encodeAddBody({{kKey, {kP1, kP2}}})),
-         {"2:0:01020304:AABBCCDD", "2:0:01020304:00112233"}, {}},
+        {"add entry, two prefixes",
+         chunkData("a", 2, 4, encodeAddBody({{kKey, {kP1, kP2}}})),
+         {"2:0:01020304:AABBCCDD", "2:0:01020304:00112233"},
+         {}},
         {"sub entry, whole host", chunkData("s", 3, 4, sub200), {}, {"3:200:01020304:"}},
-        {"sub entry with prefix", chunkData("s", 4, 4, encodeSubBody({{kKey, 0, {{500, kP1}}}})), {},
+        {"sub entry with prefix",
+         chunkData("s", 4, 4, encodeSubBody({{kKey, 0, {{500, kP1}}}})),
+         {},
          {"4:500:01020304:AABBCCDD"}},
-        {"32-byte prefixes", chunkData("a", 5, 32, encodeAddBody({{kKey, {std::string(32, 'z')}}})),
-         {"5:0:01020304:" + zHex}, {}},
-        {"empty lines between chunks", "\n\n" + chunkData("a", 1, 4, "") + "\n" + chunkData("s", 2, 4, ""),
-         {"1:0::"}, {"2:0::"}},
+        {"32-byte prefixes",
+         chunkData("a", 5, 32, encodeAddBody({{kKey, {std::string(32, 'z')}}})),
+         {"5:0:01020304:" + zHex},
+         {}},
+        {"empty lines between chunks",
+         "\n\n" + chunkData("a", 1, 4, "") + "\n" + chunkData("s", 2, 4, ""),
+         {"1:0::"},
+         {"2:0::"}},
         {"trailing bytes short of an entry header are ignored",
-         chunkData("a", 6, 4, encodeAddBody({{kKey, {kP1}}}) + "abc"), {"6:0:01020304:AABBCCDD"}, {}},
+         chunkData("a", 6, 4, encodeAddBody({{kKey, {kP1}}}) + "abc"),
+         {"6:0:01020304:AABBCCDD"},
+         {}},
     };
     for (const Case& c : cases) {
         gdb.clear();
@@ -295,7 +307,8 @@ TEST_F(GoogleDBUpdateTest, DeletionsByRange)
     for (unsigned n = 1; n <= 5; ++n)
         data += chunkData("a", n, 4, encodeAddBody({{kKey, {std::string(3, 'p') + char('0' + n)}}}));
     data += chunkData("s", 2, 4, encodeSubBody({{kKey, 1, {}}}));
-    data += chunkData("a", 2147483647u, 4, "") + chunkData("a", 2147483648u, 4, "") + chunkData("a", 4294967295u, 4, "");
+    data +=
+        chunkData("a", 2147483647u, 4, "") + chunkData("a", 2147483648u, 4, "") + chunkData("a", 4294967295u, 4, "");
     gdb.parseSecondaryResponse(kMalware, data);
     gdb.parseSecondaryResponse(kPhish, chunkData("a", 2, 4, encodeAddBody({{kKey, {kP1}}})));
     for (unsigned n = 1; n <= 3; ++n)
@@ -305,7 +318,7 @@ TEST_F(GoogleDBUpdateTest, DeletionsByRange)
     gdb.deleteChunks(kMalware, "a", "1-3");
     EXPECT_EQ(gdb.getRanges(kMalware, "a"), "4-5,2147483647-2147483648,4294967295");
     EXPECT_EQ(gdb.getRanges(kMalware, "s"), "2");  // sub chunks untouched
-    EXPECT_EQ(gdb.getRanges(kPhish, "a"), "2");    // other list untouched
+    EXPECT_EQ(gdb.getRanges(kPhish, "a"), "2");  // other list untouched
     EXPECT_TRUE(gdb.getFullHashes(kMalware, 1).empty());
     EXPECT_TRUE(gdb.getFullHashes(kMalware, 2).empty());
     EXPECT_EQ(gdb.getFullHashes(kPhish, 3).size(), 1u);  // full hash of the other list stays

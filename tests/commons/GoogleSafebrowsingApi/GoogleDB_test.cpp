@@ -148,7 +148,7 @@ TEST_F(GoogleDBTest, FullHashesKeepTheFirstRowPerAddChunk)
     gdb.insertList(kPhish);
     const std::string first(32, '\x01'), second(32, '\x02');
     gdb.insertFullHash(kMalware, 7, first);
-    gdb.insertFullHash(kPhish, 7, second);    // same add chunk, other list: not stored
+    gdb.insertFullHash(kPhish, 7, second);  // same add chunk, other list: not stored
     gdb.insertFullHash(kMalware, 7, second);  // second hash, same chunk: not stored
     gdb.insertFullHash("no-such-list", 8, second);
     EXPECT_EQ(rows("SELECT add_num FROM full_hashes;"), std::vector<std::string>{"7"});
@@ -168,12 +168,11 @@ TEST_F(GoogleDBTest, InsertUpdateInfoCases)
         unsigned last, wait, done;
         const char* after;
     } cases[] = {
-        {0, 0, 0, "0,0,0"},       // creates the row
-        {100, 0, 5, "100,0,0"},   // last only, done ignored
-        {0, 0, 5, "100,0,5"},     // done only
-        {0, 600, 9, "100,600,5"}, // wait only
-        {200, 300, 9, "200,300,5"},
-        {0, 0, 0, "0,0,0"},       // replaced by a fresh row
+        {0, 0, 0, "0,0,0"},  // creates the row
+        {100, 0, 5, "100,0,0"},  // last only, done ignored
+        {0, 0, 5, "100,0,5"},  // done only
+        {0, 600, 9, "100,600,5"},  // wait only
+        {200, 300, 9, "200,300,5"}, {0, 0, 0, "0,0,0"},  // replaced by a fresh row
     };
     for (const Case& c : cases) {
         gdb.insertUpdateInfo(kMalware, c.last, c.wait, c.done);
@@ -193,7 +192,7 @@ TEST_F(GoogleDBTest, UpdateTiming)
     gdb.insertList(kMalware);
     EXPECT_EQ(gdb.getUpdateTime(kMalware), 0);  // no row
     EXPECT_EQ(gdb.getRemainedWaitTime(kMalware), 0);
-    EXPECT_EQ(gdb.secondsToUpdate(), 0u);       // a list without a row counts as due
+    EXPECT_EQ(gdb.secondsToUpdate(), 0u);  // a list without a row counts as due
 
     gdb.insertUpdateInfo(kMalware, 0, 0, 0);
     gdb.insertUpdateInfo(kMalware, now - 100, 30, 0);  // due 70 seconds ago
@@ -215,17 +214,17 @@ TEST_F(GoogleDBTest, SettingsReadings)
 {
     struct Case {
         const char* value;  // nullptr: no row
-        int enabled;        // -1: from_string error
+        int enabled;  // -1: from_string error
         int forced;
     } cases[] = {
-        {nullptr, 1, 0}, {"", 1, 0}, {"0", 0, 0},   {"1", 1, 1},
-        {"2", 1, 1},     {"-1", 1, 1}, {"7x", 1, 1}, {"abc", -1, -1},
+        {nullptr, 1, 0}, {"", 1, 0}, {"0", 0, 0}, {"1", 1, 1}, {"2", 1, 1}, {"-1", 1, 1}, {"7x", 1, 1}, {"abc", -1, -1},
     };
     for (const Case& c : cases) {
         exec("DELETE FROM config;");
         if (c.value) {
-            Statement& s = conn.prepareQuery("INSERT INTO config (name, value) VALUES ('update_enabled', ?1), "
-                                             "('force_update', ?1);");
+            Statement& s = conn.prepareQuery(
+                "INSERT INTO config (name, value) VALUES ('update_enabled', ?1), "
+                "('force_update', ?1);");
             conn.dropStatement(s.bindText(1, c.value).execute());
         }
         const std::string label = c.value ? c.value : "(absent)";
@@ -247,14 +246,18 @@ TEST(GoogleDBEndpoints, BuiltFromTheSettings)
     tavtest::TempDir dir;
     LocalSqliteDB conn(dir.file("gdb.db"));
     GoogleDB gdb(conn);
-    EXPECT_EQ(GoogleDB::makeLookupURL(), "https://127.0.0.1:8443/safebrowsing/api/lookup?client=api&apikey="
-                                         "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.5.2&pver=3.0");
-    EXPECT_EQ(gdb.makeGetlistURL(), "http://127.0.0.1:8080/safebrowsing/list?client=api&apikey="
-                                    "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.5.2&pver=2.2");
-    EXPECT_EQ(gdb.makeGethashURL(), "http://127.0.0.1:8080/safebrowsing/gethash?client=api&apikey="
-                                    "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.5.2&pver=2.2");
-    EXPECT_EQ(gdb.makeDownloadURL(), "http://127.0.0.1:8080/safebrowsing/downloads?client=api&apikey="
-                                     "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.0&pver=2.2");
+    EXPECT_EQ(GoogleDB::makeLookupURL(),
+              "https://127.0.0.1:8443/safebrowsing/api/lookup?client=api&apikey="
+              "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.5.2&pver=3.0");
+    EXPECT_EQ(gdb.makeGetlistURL(),
+              "http://127.0.0.1:8080/safebrowsing/list?client=api&apikey="
+              "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.5.2&pver=2.2");
+    EXPECT_EQ(gdb.makeGethashURL(),
+              "http://127.0.0.1:8080/safebrowsing/gethash?client=api&apikey="
+              "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.5.2&pver=2.2");
+    EXPECT_EQ(gdb.makeDownloadURL(),
+              "http://127.0.0.1:8080/safebrowsing/downloads?client=api&apikey="
+              "AIzaTestKey-_0123456789abcdefghijklmno&appver=1.0&pver=2.2");
     EXPECT_EQ(gdb.getDownloadLists(), (std::vector<std::string>{kMalware, kPhish}));
 }
 

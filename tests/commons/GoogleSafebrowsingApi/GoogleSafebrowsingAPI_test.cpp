@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -59,8 +59,7 @@ private:
     std::thread _thread;
 };
 
-template <typename F>
-bool waitFor(F condition, std::chrono::seconds limit)
+template <typename F> bool waitFor(F condition, std::chrono::seconds limit)
 {
     auto end = Clock::now() + limit;
     while (Clock::now() < end) {
@@ -94,8 +93,9 @@ TEST(GoogleSafebrowsingAPI, HostRunsTheLoopAndChecksUrls)
     GoogleSafebrowsingAPI api;
     EXPECT_TRUE(tavtest::fileExists(dir.file("gdb.db")));
     UpdateLoop loop(api);
-    ASSERT_TRUE(waitFor([&] { return sb.redirectCount() >= 2 && api.isFraudURL("http://phish.example/login.html") == 1; },
-                        std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        waitFor([&] { return sb.redirectCount() >= 2 && api.isFraudURL("http://phish.example/login.html") == 1; },
+                std::chrono::seconds(30)));
 
     std::string list = "unchanged";
     EXPECT_EQ(api.isFraudURL("http://phish.example/login.html", list), 1);
@@ -140,7 +140,8 @@ TEST(GoogleSafebrowsingAPI, LookupsSucceedWhileTheLoopWritesARedirect)
     GoogleSafebrowsingAPI api;
     {
         UpdateLoop loop(api);  // first turn: chunk 1
-        ASSERT_TRUE(waitFor([&] { return api.isFraudURL("http://early.example/x.html") == 1; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(
+            waitFor([&] { return api.isFraudURL("http://early.example/x.html") == 1; }, std::chrono::seconds(30)));
     }
     sb.addChunk(kMalware, 2, 4, bulk);
     std::atomic<bool> served(false);

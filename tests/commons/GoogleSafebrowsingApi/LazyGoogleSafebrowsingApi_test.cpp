@@ -21,11 +21,11 @@ using tavtest::ScopedEnv;
 class LookupApi {
 public:
     explicit LookupApi(std::vector<std::string> listed)
-        : _listed(std::move(listed))
-        , _server([this](const HttpRequest& r) { return answer(r); }, tavtest::HttpServer::Https)
-        , _host("TAV_SB_LOOKUP_HOST", _server.hostPort())
-        , _bundle("TAV_CA_BUNDLE", tavtest::TestCa::get().caCert)
-        , _key("TAV_API_KEY", "TestKey-0123456789_abcdefghijklmnopqrst")
+        : _listed(std::move(listed)),
+          _server([this](const HttpRequest& r) { return answer(r); }, tavtest::HttpServer::Https),
+          _host("TAV_SB_LOOKUP_HOST", _server.hostPort()),
+          _bundle("TAV_CA_BUNDLE", tavtest::TestCa::get().caCert),
+          _key("TAV_API_KEY", "TestKey-0123456789_abcdefghijklmnopqrst")
     {
     }
     size_t requestCount() const { return _server.requestCount(); }

@@ -43,11 +43,15 @@ TEST_F(ParseFullHashesAnswer, Blocks)
         Strings hashes;
     } cases[] = {
         {"one block", "600\ngoog-malware-shavar:32:1\n" + a, {a}},
-        {"two blocks in order", "600\ngoog-malware-shavar:32:2\n" + a + b + "googpub-phish-shavar:32:1\n" + c, {a, b, c}},
-        {"whitespace inside a hash", "600\ngoog-malware-shavar:32:1\n" + awkward + "googpub-phish-shavar:32:1\n" + c,
-            {awkward, c}},
-        {"metadata skipped", "600\ngoog-malware-shavar:32:2:m\n" + a + b + "4\nm\n\t 2\n\n\ngoogpub-phish-shavar:32:1\n" + c,
-            {a, b, c}},
+        {"two blocks in order",
+         "600\ngoog-malware-shavar:32:2\n" + a + b + "googpub-phish-shavar:32:1\n" + c,
+         {a, b, c}},
+        {"whitespace inside a hash",
+         "600\ngoog-malware-shavar:32:1\n" + awkward + "googpub-phish-shavar:32:1\n" + c,
+         {awkward, c}},
+        {"metadata skipped",
+         "600\ngoog-malware-shavar:32:2:m\n" + a + b + "4\nm\n\t 2\n\n\ngoogpub-phish-shavar:32:1\n" + c,
+         {a, b, c}},
         {"other hash size", "600\nlist:4:2\nabcdWXYZ", {"abcd", "WXYZ"}},
         {"only the cache lifetime", "600\n", {}},
         {"empty answer", "", {}},
@@ -92,8 +96,8 @@ TEST_F(LazyV3Service, FullHashRequestCarriesKeyAndRawPrefix)
     const std::vector<tavtest::HttpRequest> requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].target(), std::string("/safebrowsing/gethash?client=api&key=")
-            + SafeBrowsingV3Service::Environment::apiKey() + "&appver=1.5.2&pver=3.0");
+    EXPECT_EQ(requests[0].target(), std::string("/safebrowsing/gethash?client=api&key=") +
+                                        SafeBrowsingV3Service::Environment::apiKey() + "&appver=1.5.2&pver=3.0");
     EXPECT_EQ(requests[0].body, "4:4\n" + full.substr(0, 4));
     EXPECT_EQ(requests[1].body, std::string("4:4\n") + prefix);
 }
@@ -125,11 +129,13 @@ TEST_F(LazyV3Service, FailedOrEmptyRequestGivesNoHash)
 
 TEST_F(LazyV3Service, ServerWithCertificateForAnotherHostIsRefused)
 {
-    tavtest::HttpServer wrongHost([](const tavtest::HttpRequest&) {
-        tavtest::HttpResponse r;
-        r.body = "600\nlist:4:1\nabcd";
-        return r;
-    }, tavtest::HttpServer::Https, tavtest::HttpServer::WrongHost);
+    tavtest::HttpServer wrongHost(
+        [](const tavtest::HttpRequest&) {
+            tavtest::HttpResponse r;
+            r.body = "600\nlist:4:1\nabcd";
+            return r;
+        },
+        tavtest::HttpServer::Https, tavtest::HttpServer::WrongHost);
     tavtest::ScopedEnv host("TAV_SB_V3_HOST", wrongHost.hostPort());
     EXPECT_EQ(checker.fullHashes("abcd"), Strings{});
     EXPECT_EQ(wrongHost.requestCount(), 0u);

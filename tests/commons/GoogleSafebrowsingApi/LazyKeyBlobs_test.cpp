@@ -31,13 +31,24 @@ Key key(const char* fourBytes)
     return Key(fourBytes, fourBytes + 4);
 }
 
-bool search(LazyGoogleSafebrowsingApi& checker, const Key& k) { return checker.hasHostKey(k); }
-unsigned int slot(const LazyGoogleSafebrowsingApi& checker, const Key& k) { return checker.db_num_by_hostkey(k); }
-bool search(LazyGoogleSafebrowsingApi_v3& checker, const Key& k) { return checker.hasHashPrefix(k); }
-unsigned int slot(const LazyGoogleSafebrowsingApi_v3& checker, const Key& k) { return checker.db_num_by_hash_prefix(k); }
+bool search(LazyGoogleSafebrowsingApi& checker, const Key& k)
+{
+    return checker.hasHostKey(k);
+}
+unsigned int slot(const LazyGoogleSafebrowsingApi& checker, const Key& k)
+{
+    return checker.db_num_by_hostkey(k);
+}
+bool search(LazyGoogleSafebrowsingApi_v3& checker, const Key& k)
+{
+    return checker.hasHashPrefix(k);
+}
+unsigned int slot(const LazyGoogleSafebrowsingApi_v3& checker, const Key& k)
+{
+    return checker.db_num_by_hash_prefix(k);
+}
 
-template <class Checker>
-class LazyKeyBlobs : public testing::Test {
+template <class Checker> class LazyKeyBlobs : public testing::Test {
 protected:
     boost::mutex mutex;
 };
@@ -80,7 +91,7 @@ TYPED_TEST(LazyKeyBlobs, SanityCheck)
     EXPECT_TRUE(checker.isSaneDBFileData(sorted));
     EXPECT_TRUE(checker.isSaneDBFileData(unsortedAtOne));
     EXPECT_FALSE(checker.isSaneDBFileData(bcOutOfOrder));
-    EXPECT_TRUE(checker.looksSaneDBFileData(bcOutOfOrder, 2));   // only the pair A, C is compared
+    EXPECT_TRUE(checker.looksSaneDBFileData(bcOutOfOrder, 2));  // only the pair A, C is compared
     EXPECT_FALSE(checker.looksSaneDBFileData(records({"\xff\x00\x00\x00", "\x01\x00\x00\x00"}), 1));  // unsigned order
 }
 

@@ -51,13 +51,15 @@ TEST(LocalSqliteDBOpen, MissingDirectoryIsLogicError)
         LocalSqliteDB db(dir.file("no/such/dir/x.db"));
         FAIL() << "opened";
     } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "ERROR: LocalSqliteDB::LocalSqliteDB(): can't init sqlite3 db: unable to open database file");
+        EXPECT_STREQ(e.what(),
+                     "ERROR: LocalSqliteDB::LocalSqliteDB(): can't init sqlite3 db: unable to open database file");
     }
 }
 
 TEST_F(LocalSqliteDBTest, TransactionFlagAndTexts)
 {
-    EXPECT_EQ(errorOf([&] { db->commitTransaction(); }), "ERROR: LocalSqliteDB::commitTransaction(): not in transaction");
+    EXPECT_EQ(errorOf([&] { db->commitTransaction(); }),
+              "ERROR: LocalSqliteDB::commitTransaction(): not in transaction");
     EXPECT_EQ(errorOf([&] { db->rollbackTransaction(); }),
               "ERROR: LocalSqliteDB::rollbackTransaction(): not in transaction");
 
@@ -112,8 +114,8 @@ TEST_F(LocalSqliteDBTest, FinalizedStatementRefusesEveryUse)
             c.call();
             ADD_FAILURE() << c.method << " ran on a finalized statement";
         } catch (const std::logic_error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::string("ERROR: LocalSqliteDB::Statement::") + c.method + "(): statement hasn't been prepared");
+            EXPECT_EQ(std::string(e.what()), std::string("ERROR: LocalSqliteDB::Statement::") + c.method +
+                                                 "(): statement hasn't been prepared");
         }
     }
     EXPECT_NO_THROW(s.finalize());  // finalizing again succeeds
@@ -133,10 +135,10 @@ TEST_F(LocalSqliteDBTest, PositionsAdvanceByThemselves)
     s.bindInt(1, 1).bindInt(5);  // lands at 2
     ASSERT_TRUE(s.next());
     EXPECT_EQ(s.intColumn(0), 1);
-    EXPECT_EQ(s.intColumn(), 5);                // column 1
+    EXPECT_EQ(s.intColumn(), 5);  // column 1
     EXPECT_EQ(s.textColumn(2), "7");
-    EXPECT_EQ(s.textColumn(), "four");          // column 3
-    EXPECT_EQ(s.textColumn(), "");              // column 4: NULL reads as ""
+    EXPECT_EQ(s.textColumn(), "four");  // column 3
+    EXPECT_EQ(s.textColumn(), "");  // column 4: NULL reads as ""
     EXPECT_FALSE(s.next());
     s.finalize();
 
@@ -183,8 +185,9 @@ TEST_F(LocalSqliteDBTest, PrepareFailureRegistersNothing)
         db->prepareQuery("SELEC 1");
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "ERROR: LocalSqliteDB::Statement::Statement(): can't prepare query: SELEC 1; near \"SELEC\": syntax error");
+        EXPECT_STREQ(
+            e.what(),
+            "ERROR: LocalSqliteDB::Statement::Statement(): can't prepare query: SELEC 1; near \"SELEC\": syntax error");
     }
     EXPECT_EQ(db->statementCount(), before);
 }

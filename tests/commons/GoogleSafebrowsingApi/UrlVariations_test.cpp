@@ -11,8 +11,8 @@ using Strings = std::vector<std::string>;
 TEST(GetUrlVariations, HostPartsOuterPathPartsInner)
 {
     EXPECT_EQ(get_url_variations("http://a.b.c/1/2.html?param=1"),
-        (Strings{"a.b.c/1/2.html?param=1", "a.b.c/1/2.html", "a.b.c/1/", "a.b.c/",
-            "b.c/1/2.html?param=1", "b.c/1/2.html", "b.c/1/", "b.c/"}));
+              (Strings{"a.b.c/1/2.html?param=1", "a.b.c/1/2.html", "a.b.c/1/", "a.b.c/", "b.c/1/2.html?param=1",
+                       "b.c/1/2.html", "b.c/1/", "b.c/"}));
 }
 
 // The host parts are read off the expressions with the root path part "".

@@ -95,8 +95,8 @@ std::string raised(const std::exception_ptr& cause)
 }
 
 const std::string kKey = "\x01\x02\x03\x04"_b;  // 01020304
-const std::string kP1 = "\xaa\xbb\xcc\xdd"_b;   // aabbccdd
-const std::string kP2 = "\x00\x11\x22\x33"_b;   // 00112233
+const std::string kP1 = "\xaa\xbb\xcc\xdd"_b;  // aabbccdd
+const std::string kP2 = "\x00\x11\x22\x33"_b;  // 00112233
 
 struct Case {
     const char* name;
@@ -117,7 +117,7 @@ TEST(LineReader, LinesAndByteRuns)
         {"a\nb\n", {"a@0", "b@2"}},
         {"\n\nab\n\n\ncd", {"ab@2", "cd@7"}},
         {"a\r\nb\r\n", {"a\r@0", "b\r@3"}},  // CR stays in the line
-        {"\r\n\n", {"\r@0"}},                 // a lone CR is no empty line
+        {"\r\n\n", {"\r@0"}},  // a lone CR is no empty line
         {"x\0y\n"_b, {"x\0y@0"_b}},
     };
     for (const LineCase& c : cases) {
@@ -156,32 +156,40 @@ TEST(LineReader, LinesAndByteRuns)
 TEST(ChunkReader, ChunksAndEntries)
 {
     const Case cases[] = {
-        {"add chunk, two prefixes", "a:1:4:13\n" + kKey + "\x02" + kP1 + kP2,
+        {"add chunk, two prefixes",
+         "a:1:4:13\n" + kKey + "\x02" + kP1 + kP2,
          {"a:1:4:13 [01020304/0/aabbccdd 01020304/0/00112233]"}},
         {"add chunk, whole host", "a:2:4:5\n" + kKey + "\x00"_b, {"a:2:4:5 [01020304/0/]"}},
-        {"sub chunk, whole host with its add chunk", "s:3:4:9\n" + kKey + "\x00\x00\x00\x00\xc8"_b,
+        {"sub chunk, whole host with its add chunk",
+         "s:3:4:9\n" + kKey + "\x00\x00\x00\x00\xc8"_b,
          {"s:3:4:9 [01020304/200/]"}},
         {"sub chunk, an add chunk before each prefix",
          "s:4:4:21\n" + kKey + "\x02\x00\x00\x01\xf4"_b + kP1 + "\x00\x00\x00\x07"_b + kP2,
          {"s:4:4:21 [01020304/500/aabbccdd 01020304/7/00112233]"}},
-        {"two hosts in one body", "a:5:4:14\n" + kKey + "\x01"_b + kP1 + "\x09\x09\x09\x09\x00"_b,
+        {"two hosts in one body",
+         "a:5:4:14\n" + kKey + "\x01"_b + kP1 + "\x09\x09\x09\x09\x00"_b,
          {"a:5:4:14 [01020304/0/aabbccdd 09090909/0/]"}},
         {"empty body", "a:7:4:0\n", {"a:7:4:0 []"}},
         {"empty body, last header without LF", "a:7:4:0", {"a:7:4:0 []"}},
         {"empty lines between chunks", "\n\na:1:4:0\n\n\ns:2:4:0\n\n", {"a:1:4:0 []", "s:2:4:0 []"}},
-        {"CRLF header: the CR stays in the last field, which still reads", "a:1:4:5\r\n" + kKey + "\x00"_b,
+        {"CRLF header: the CR stays in the last field, which still reads",
+         "a:1:4:5\r\n" + kKey + "\x00"_b,
          {"a:1:4:5 [01020304/0/]"}},
-        {"32-byte prefixes", "a:5:32:37\n" + kKey + "\x01" + std::string(32, 'z'),
+        {"32-byte prefixes",
+         "a:5:32:37\n" + kKey + "\x01" + std::string(32, 'z'),
          {"a:5:32:37 [01020304/0/" + hex(std::string(32, 'z')) + "]"}},
         {"hash length 0: empty prefixes", "a:1:0:5\n" + kKey + "\x02", {"a:1:0:5 [01020304/0/ 01020304/0/]"}},
-        {"bytes short of a host after the entries are ignored", "a:6:4:12\n" + kKey + "\x01" + kP1 + "abc",
+        {"bytes short of a host after the entries are ignored",
+         "a:6:4:12\n" + kKey + "\x01" + kP1 + "abc",
          {"a:6:4:12 [01020304/0/aabbccdd]"}},
         {"a body of a host key without count has no entry", "a:6:4:4\n" + kKey, {"a:6:4:4 []"}},
         {"a body of three bytes has no entry", "s:6:4:3\nabc", {"s:6:4:3 []"}},
         {"the body may hold LF", "a:1:4:5\n\n\n\n\n\x00"_b + "a:2:4:0\n", {"a:1:4:5 [0a0a0a0a/0/]", "a:2:4:0 []"}},
-        {"numbers read as from_string reads them", "a:007:04:0\na::8:4:0\na:9x:4:0\n",
+        {"numbers read as from_string reads them",
+         "a:007:04:0\na::8:4:0\na:9x:4:0\n",
          {"a:7:4:0 []", "a:8:4:0 []", "a:9:4:0 []"}},
-        {"numbers above INT_MAX", "s:4294967295:4:9\n" + kKey + "\x00\xff\xff\xff\xff"_b,
+        {"numbers above INT_MAX",
+         "s:4294967295:4:9\n" + kKey + "\x00\xff\xff\xff\xff"_b,
          {"s:4294967295:4:9 [01020304/4294967295/]"}},
         {"nothing at all", "", {}},
         {"only empty lines", "\n\n\n", {}},
@@ -204,18 +212,23 @@ TEST(ChunkReader, BadDataStopsAtTheByteWhereItFails)
         {"negative chunk length", "a:1:4:-1\n", {"! bad number chunk header @0"}},
         {"chunk length above 32 bits", "a:1:4:4294967296\n", {"! bad number chunk header @0"}},
         {"a bad number comes before a bad type", "x:two:4:0\n", {"! bad number chunk header @0"}},
-        {"body longer than the data", good + "a:2:4:100\n" + std::string(10, 'k'),
+        {"body longer than the data",
+         good + "a:2:4:100\n" + std::string(10, 'k'),
          {goodRead, "! truncated chunk body @27"}},
         {"body of the last header without LF", "a:1:4:5", {"! truncated chunk body @7"}},
         {"chunk length far beyond the data", "a:1:4:4294967295\nabcd", {"! truncated chunk body @17"}},
-        {"data ends inside an add-chunk number", "s:3:4:7\n" + kKey + "\x00\x00\x00"_b,
+        {"data ends inside an add-chunk number",
+         "s:3:4:7\n" + kKey + "\x00\x00\x00"_b,
          {"s:3:4:7 []", "! truncated add-chunk number @13"}},
         {"data ends inside a prefix", "a:2:4:7\n" + kKey + "\x01\xaa\xbb"_b, {"a:2:4:7 []", "! truncated prefix @13"}},
-        {"data ends inside the second prefix", "a:2:4:12\n" + kKey + "\x02" + kP1 + "\x00\x11\x22"_b,
+        {"data ends inside the second prefix",
+         "a:2:4:12\n" + kKey + "\x02" + kP1 + "\x00\x11\x22"_b,
          {"a:2:4:12 [01020304/0/aabbccdd]", "! truncated prefix @18"}},
-        {"data ends inside a sub prefix, after its add chunk", "s:4:4:11\n" + kKey + "\x01\x00\x00\x01\xf4\xaa\xbb"_b,
+        {"data ends inside a sub prefix, after its add chunk",
+         "s:4:4:11\n" + kKey + "\x01\x00\x00\x01\xf4\xaa\xbb"_b,
          {"s:4:4:11 []", "! truncated prefix @18"}},
-        {"hash length far beyond the data", "a:2:4294967295:9\n" + kKey + "\x01" + "abcd",
+        {"hash length far beyond the data",
+         "a:2:4294967295:9\n" + kKey + "\x01" + "abcd",
          {"a:2:4294967295:9 []", "! truncated prefix @22"}},
         {"nothing is read after an error", "x:1:4:0\na:2:4:0\n", {"! malformed chunk type @0"}},
     };
@@ -282,15 +295,19 @@ TEST(DownloadAnswer, CommandsInOrder)
 {
     const Case cases[] = {
         {"every command kind",
-         "n:600\ni:goog-malware-shavar\nu:sb.example:8080/rd/x\nad:1-3,5\nsd:2\ne:pleaserekey\ni:googpub-phish-shavar\n",
-         {"n 600", "i goog-malware-shavar", "u sb.example:8080/rd/x", "ad 1-3,5", "sd 2", "e", "i googpub-phish-shavar"}},
+         "n:600\ni:goog-malware-shavar\nu:sb.example:8080/rd/"
+         "x\nad:1-3,5\nsd:2\ne:pleaserekey\ni:googpub-phish-shavar\n",
+         {"n 600", "i goog-malware-shavar", "u sb.example:8080/rd/x", "ad 1-3,5", "sd 2", "e",
+          "i googpub-phish-shavar"}},
         {"lines that are no command are passed over",
-         "x:1\nnoColon\n:i:L\nn:\ni:\nmac:abc\ne:other\nr:later\n\n\ni:L\n", {"i L"}},
+         "x:1\nnoColon\n:i:L\nn:\ni:\nmac:abc\ne:other\nr:later\n\n\ni:L\n",
+         {"i L"}},
         {"only the first colon splits", "i:a:b\nu::8080/x\n", {"i a:b", "u :8080/x"}},
         {"CRLF: the CR stays in the value; a wait time still reads", "n:600\r\ni:L\r\n", {"n 600", "i L\r"}},
         {"wait times as from_string reads them", "n:7x\nn: 12\nn:0\n", {"n 7", "n 12", "n 0"}},
         {"a reset ends the answer", "i:L\nr:pleasereset\ni:M\nn:soon\n", {"i L", "r"}},
-        {"a wait time that does not read ends it too", "i:L\nad:1\nn:soon\ni:M\n",
+        {"a wait time that does not read ends it too",
+         "i:L\nad:1\nn:soon\ni:M\n",
          {"i L", "ad 1", "! bad number wait time @9"}},
         {"a negative wait time", "n:-5\n", {"! bad number wait time @0"}},
         {"empty answer", "", {}},

@@ -36,7 +36,8 @@ int main()
     // A string handle crosses into the rule and back as text.
     ExecutionContext context;
     registerStandardTypes(context.luaState);
-    const char* rule = "return function(s, n) local t = getTimePoint(); return toString(s) .. (n + getDiffTime(t, t)) end";
+    const char* rule =
+        "return function(s, n) local t = getTimePoint(); return toString(s) .. (n + getDiffTime(t, t)) end";
     expect(luaL_loadstring(context.luaState, rule) == 0, "load");
     context.stackCall(0, 1);
     WebKit::WKRetainPtr<WKStringRef> text = WebKit::adopted(WKStringCreateWithUTF8CString("tav"));

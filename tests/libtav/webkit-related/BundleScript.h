@@ -57,8 +57,7 @@ public:
 };
 
 // The WebKit2 object that a script object of a WebKit2 class holds; NULL for anything else.
-template <typename... Refs>
-WKTypeRef heldOf(const luabind::object& value)
+template <typename... Refs> WKTypeRef heldOf(const luabind::object& value)
 {
     WKTypeRef found = nullptr;
     auto one = [&](auto* handle) {
@@ -108,9 +107,9 @@ struct BundleObjects {
         setText(frame, "URL", "https://bank.example/login");
         setText(frame, "ProvisionalURL", "https://bank.example/next");
         setInteger(frame, "FrameLoadState", 3000000000LL);
-        for (const char* f : {"AllowsFollowingLink", "HasHorizontalScrollbar", "HasVerticalScrollbar",
-                              "ContainsAnyFormElements", "ContainsAnyFormControls", "CallShouldCloseOnWebView",
-                              "HandlesPageScaleGesture"})
+        for (const char* f :
+             {"AllowsFollowingLink", "HasHorizontalScrollbar", "HasVerticalScrollbar", "ContainsAnyFormElements",
+              "ContainsAnyFormControls", "CallShouldCloseOnWebView", "HandlesPageScaleGesture"})
             setBool(frame, f, true);
         setText(frame, "SuggestedFilenameForResourceWithURL", "a.pdf");
         setText(frame, "MIMETypeForResourceWithURL", "application/pdf");
@@ -120,8 +119,10 @@ struct BundleObjects {
         setText(frame, "LayerTreeAsText", "(layers)");
         setText(group, "Identifier", "bank-group");
 
-        item = reinterpret_cast<WKBundleBackForwardListItemRef>(standin::create(standin::Type::BundleBackForwardListItem));
-        item2 = reinterpret_cast<WKBundleBackForwardListItemRef>(standin::create(standin::Type::BundleBackForwardListItem));
+        item =
+            reinterpret_cast<WKBundleBackForwardListItemRef>(standin::create(standin::Type::BundleBackForwardListItem));
+        item2 =
+            reinterpret_cast<WKBundleBackForwardListItemRef>(standin::create(standin::Type::BundleBackForwardListItem));
         setObject(list, "ItemAtIndex:-1", item);
         setObject(list, "ItemAtIndex:0", item2);
         setInteger(list, "BackListCount", 2147483651LL);
@@ -191,9 +192,9 @@ struct BundleObjects {
 
     ~BundleObjects()
     {
-        for (WKTypeRef o : {WKTypeRef(page), WKTypeRef(page2), WKTypeRef(item), WKTypeRef(item2), WKTypeRef(ext),
-                            WKTypeRef(hit), WKTypeRef(nav), WKTypeRef(node), WKTypeRef(document), WKTypeRef(range),
-                            WKTypeRef(world), WKTypeRef(req)})
+        for (WKTypeRef o :
+             {WKTypeRef(page), WKTypeRef(page2), WKTypeRef(item), WKTypeRef(item2), WKTypeRef(ext), WKTypeRef(hit),
+              WKTypeRef(nav), WKTypeRef(node), WKTypeRef(document), WKTypeRef(range), WKTypeRef(world), WKTypeRef(req)})
             WKRelease(o);
     }
     BundleObjects(const BundleObjects&) = delete;
@@ -202,10 +203,23 @@ struct BundleObjects {
     // The objects by global name.
     std::map<std::string, WKTypeRef> byName() const
     {
-        return {{"page", page}, {"page2", page2}, {"frame", frame}, {"child", child}, {"group", group},
-                {"list", list}, {"inspector", inspector}, {"item", item}, {"item2", item2}, {"ext", ext},
-                {"hit", hit}, {"nav", nav}, {"node", node}, {"document", document}, {"range", range},
-                {"world", world}, {"req", req}};
+        return {{"page", page},
+                {"page2", page2},
+                {"frame", frame},
+                {"child", child},
+                {"group", group},
+                {"list", list},
+                {"inspector", inspector},
+                {"item", item},
+                {"item2", item2},
+                {"ext", ext},
+                {"hit", hit},
+                {"nav", nav},
+                {"node", node},
+                {"document", document},
+                {"range", range},
+                {"world", world},
+                {"req", req}};
     }
 
     // Pushes every object into the script as a global of its name (the request only into a state

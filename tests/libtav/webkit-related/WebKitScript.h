@@ -28,9 +28,13 @@ public:
 // calls a binding made on purpose.
 inline std::vector<std::string> boundCalls()
 {
-    static const char* const plumbing[] = {"WKRetain(", "WKRelease(", "WKStringCreateWithUTF8CString(",
-                                           "WKURLCreateWithUTF8CString(", "WKStringGetMaximumUTF8CStringSize(",
-                                           "WKStringGetUTF8CString(", "WKURLCopyString("};
+    static const char* const plumbing[] = {"WKRetain(",
+                                           "WKRelease(",
+                                           "WKStringCreateWithUTF8CString(",
+                                           "WKURLCreateWithUTF8CString(",
+                                           "WKStringGetMaximumUTF8CStringSize(",
+                                           "WKStringGetUTF8CString(",
+                                           "WKURLCopyString("};
     std::vector<std::string> out;
     for (const auto& entry : standin::journal()) {
         bool skip = false;

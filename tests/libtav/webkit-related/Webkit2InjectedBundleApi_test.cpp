@@ -83,77 +83,104 @@ protected:
 
 struct Row {
     const char* expression;
-    const char* function;   // the WebKit2 function it must call
+    const char* function;  // the WebKit2 function it must call
     const char* arguments;  // its arguments, as the journal writes them
-    const char* result;     // as BundleScript::describe gives it; "URL string <text>" for a URL
-    const char* is;         // for an object result: the fixture object it must be ("" for a new one)
-    bool nullable;          // an object, string or URL result
+    const char* result;  // as BundleScript::describe gives it; "URL string <text>" for a URL
+    const char* is;  // for an object result: the fixture object it must be ("" for a new one)
+    bool nullable;  // an object, string or URL result
 };
 
 const char* const kNone = nullptr;
 
 // Every function of the twelve classes, in the order they are registered.
 const Row rows[] = {
-    {"list:copyItemAtIndex(-1)", "WKBundleBackForwardListCopyItemAtIndex", "{list}, -1", "object WKBundleBackForwardListItem", "item", true},
+    {"list:copyItemAtIndex(-1)", "WKBundleBackForwardListCopyItemAtIndex", "{list}, -1",
+     "object WKBundleBackForwardListItem", "item", true},
     {"list:getBackListCount()", "WKBundleBackForwardListGetBackListCount", "{list}", "number 2147483651", kNone, false},
-    {"list:getForwardListCount()", "WKBundleBackForwardListGetForwardListCount", "{list}", "number 4294967295", kNone, false},
+    {"list:getForwardListCount()", "WKBundleBackForwardListGetForwardListCount", "{list}", "number 4294967295", kNone,
+     false},
     {"list:clear()", "WKBundleBackForwardListClear", "{list}", "nothing", kNone, false},
     {"WKBundleBackForwardList.getTypeID()", "WKBundleBackForwardListGetTypeID", "", "number 8", kNone, false},
 
     {"item:isSame(item2)", "WKBundleBackForwardListItemIsSame", "{item}, {item2}", "boolean false", kNone, false},
-    {"item:copyOriginalURL()", "WKBundleBackForwardListItemCopyOriginalURL", "{item}", "URL string http://orig.example/", kNone, true},
+    {"item:copyOriginalURL()", "WKBundleBackForwardListItemCopyOriginalURL", "{item}",
+     "URL string http://orig.example/", kNone, true},
     {"item:copyURL()", "WKBundleBackForwardListItemCopyURL", "{item}", "URL string http://item.example/", kNone, true},
     {"item:copyTitle()", "WKBundleBackForwardListItemCopyTitle", "{item}", "string Item title", kNone, true},
     {"item:copyTarget()", "WKBundleBackForwardListItemCopyTarget", "{item}", "string _self", kNone, true},
     {"item:isTargetItem()", "WKBundleBackForwardListItemIsTargetItem", "{item}", "boolean true", kNone, false},
     {"item:isInPageCache()", "WKBundleBackForwardListItemIsInPageCache", "{item}", "boolean true", kNone, false},
-    {"item:hasCachedPageExpired()", "WKBundleBackForwardListItemHasCachedPageExpired", "{item}", "boolean true", kNone, false},
+    {"item:hasCachedPageExpired()", "WKBundleBackForwardListItemHasCachedPageExpired", "{item}", "boolean true", kNone,
+     false},
     {"item:copyChildren()", "WKBundleBackForwardListItemCopyChildren", "{item}", "object WKArray", "", true},
     {"WKBundleBackForwardListItem.getTypeID()", "WKBundleBackForwardListItemGetTypeID", "", "number 9", kNone, false},
 
     {"ext:getFrame()", "WKBundleDOMWindowExtensionGetFrame", "{ext}", "object WKBundleFrame", "frame", true},
-    {"ext:getScriptWorld()", "WKBundleDOMWindowExtensionGetScriptWorld", "{ext}", "object WKBundleScriptWorld", "world", true},
+    {"ext:getScriptWorld()", "WKBundleDOMWindowExtensionGetScriptWorld", "{ext}", "object WKBundleScriptWorld", "world",
+     true},
     {"WKBundleDOMWindowExtension.getTypeID()", "WKBundleDOMWindowExtensionGetTypeID", "", "number 10", kNone, false},
-    {"WKBundleDOMWindowExtension.create(frame, world)", "WKBundleDOMWindowExtensionCreate", "{frame}, {world}", "object WKBundleDOMWindowExtension", "", true},
+    {"WKBundleDOMWindowExtension.create(frame, world)", "WKBundleDOMWindowExtensionCreate", "{frame}, {world}",
+     "object WKBundleDOMWindowExtension", "", true},
 
     {"frame:isMainFrame()", "WKBundleFrameIsMainFrame", "{frame}", "boolean true", kNone, false},
     {"child:getParentFrame()", "WKBundleFrameGetParentFrame", "{child}", "object WKBundleFrame", "frame", true},
     {"frame:copyChildFrames()", "WKBundleFrameCopyChildFrames", "{frame}", "object WKArray", "", true},
     {"frame:copyName()", "WKBundleFrameCopyName", "{frame}", "string main", kNone, true},
     {"frame:copyURL()", "WKBundleFrameCopyURL", "{frame}", "URL string https://bank.example/login", kNone, true},
-    {"frame:copyProvisionalURL()", "WKBundleFrameCopyProvisionalURL", "{frame}", "URL string https://bank.example/next", kNone, true},
+    {"frame:copyProvisionalURL()", "WKBundleFrameCopyProvisionalURL", "{frame}", "URL string https://bank.example/next",
+     kNone, true},
     {"frame:getFrameLoadState()", "WKBundleFrameGetFrameLoadState", "{frame}", "number 3000000000", kNone, false},
-    {"frame:getJavaScriptContext()", "WKBundleFrameGetJavaScriptContext", "{frame}", "object JSGlobalContext", "", true},
-    {"frame:getJavaScriptContextForWorld(world)", "WKBundleFrameGetJavaScriptContextForWorld", "{frame}, {world}", "object JSGlobalContext", "", true},
-    {"frame:getJavaScriptWrapperForNodeForWorld(node, world)", "WKBundleFrameGetJavaScriptWrapperForNodeForWorld", "{frame}, {node}, {world}", "object JSValue", "", true},
-    {"frame:getJavaScriptWrapperForRangeForWorld(range, world)", "WKBundleFrameGetJavaScriptWrapperForRangeForWorld", "{frame}, {range}, {world}", "object JSValue", "", true},
+    {"frame:getJavaScriptContext()", "WKBundleFrameGetJavaScriptContext", "{frame}", "object JSGlobalContext", "",
+     true},
+    {"frame:getJavaScriptContextForWorld(world)", "WKBundleFrameGetJavaScriptContextForWorld", "{frame}, {world}",
+     "object JSGlobalContext", "", true},
+    {"frame:getJavaScriptWrapperForNodeForWorld(node, world)", "WKBundleFrameGetJavaScriptWrapperForNodeForWorld",
+     "{frame}, {node}, {world}", "object JSValue", "", true},
+    {"frame:getJavaScriptWrapperForRangeForWorld(range, world)", "WKBundleFrameGetJavaScriptWrapperForRangeForWorld",
+     "{frame}, {range}, {world}", "object JSValue", "", true},
     {"frame:getPage()", "WKBundleFrameGetPage", "{frame}", "object WKBundlePage", "page", true},
-    {"frame:allowsFollowingLink('https://x.example/')", "WKBundleFrameAllowsFollowingLink", "{frame}, WKURL\"https://x.example/\"", "boolean true", kNone, false},
+    {"frame:allowsFollowingLink('https://x.example/')", "WKBundleFrameAllowsFollowingLink",
+     "{frame}, WKURL\"https://x.example/\"", "boolean true", kNone, false},
     {"frame:hasHorizontalScrollbar()", "WKBundleFrameHasHorizontalScrollbar", "{frame}", "boolean true", kNone, false},
     {"frame:hasVerticalScrollbar()", "WKBundleFrameHasVerticalScrollbar", "{frame}", "boolean true", kNone, false},
-    {"frame:copySuggestedFilenameForResourceWithURL('https://bank.example/a.pdf')", "WKBundleFrameCopySuggestedFilenameForResourceWithURL", "{frame}, WKURL\"https://bank.example/a.pdf\"", "string a.pdf", kNone, true},
-    {"frame:copyMIMETypeForResourceWithURL('https://bank.example/a.pdf')", "WKBundleFrameCopyMIMETypeForResourceWithURL", "{frame}, WKURL\"https://bank.example/a.pdf\"", "string application/pdf", kNone, true},
+    {"frame:copySuggestedFilenameForResourceWithURL('https://bank.example/a.pdf')",
+     "WKBundleFrameCopySuggestedFilenameForResourceWithURL", "{frame}, WKURL\"https://bank.example/a.pdf\"",
+     "string a.pdf", kNone, true},
+    {"frame:copyMIMETypeForResourceWithURL('https://bank.example/a.pdf')",
+     "WKBundleFrameCopyMIMETypeForResourceWithURL", "{frame}, WKURL\"https://bank.example/a.pdf\"",
+     "string application/pdf", kNone, true},
     {"frame:copyInnerText()", "WKBundleFrameCopyInnerText", "{frame}", "string Sign in", kNone, true},
     {"frame:copyCounterValue(obj)", "WKBundleFrameCopyCounterValue", "{frame}, {obj}", "string 3.", kNone, true},
-    {"frame:getPendingUnloadCount()", "WKBundleFrameGetPendingUnloadCount", "{frame}", "number 2147483649", kNone, false},
+    {"frame:getPendingUnloadCount()", "WKBundleFrameGetPendingUnloadCount", "{frame}", "number 2147483649", kNone,
+     false},
     {"frame:copyLayerTreeAsText()", "WKBundleFrameCopyLayerTreeAsText", "{frame}", "string (layers)", kNone, true},
     {"frame:clearOpener()", "WKBundleFrameClearOpener", "{frame}", "nothing", kNone, false},
     {"frame:stopLoading()", "WKBundleFrameStopLoading", "{frame}", "nothing", kNone, false},
-    {"frame:containsAnyFormElements()", "WKBundleFrameContainsAnyFormElements", "{frame}", "boolean true", kNone, false},
-    {"frame:containsAnyFormControls()", "WKBundleFrameContainsAnyFormControls", "{frame}", "boolean true", kNone, false},
-    {"frame:setTextDirection('rtl')", "WKBundleFrameSetTextDirection", "{frame}, WKString\"rtl\"", "nothing", kNone, false},
-    {"frame:callShouldCloseOnWebView()", "WKBundleFrameCallShouldCloseOnWebView", "{frame}", "boolean true", kNone, false},
-    {"frame:handlesPageScaleGesture()", "WKBundleFrameHandlesPageScaleGesture", "{frame}", "boolean true", kNone, false},
+    {"frame:containsAnyFormElements()", "WKBundleFrameContainsAnyFormElements", "{frame}", "boolean true", kNone,
+     false},
+    {"frame:containsAnyFormControls()", "WKBundleFrameContainsAnyFormControls", "{frame}", "boolean true", kNone,
+     false},
+    {"frame:setTextDirection('rtl')", "WKBundleFrameSetTextDirection", "{frame}, WKString\"rtl\"", "nothing", kNone,
+     false},
+    {"frame:callShouldCloseOnWebView()", "WKBundleFrameCallShouldCloseOnWebView", "{frame}", "boolean true", kNone,
+     false},
+    {"frame:handlesPageScaleGesture()", "WKBundleFrameHandlesPageScaleGesture", "{frame}", "boolean true", kNone,
+     false},
     {"WKBundleFrame.getTypeID()", "WKBundleFrameGetTypeID", "", "number 11", kNone, false},
-    {"WKBundleFrame.forJavaScriptContext(ctx)", "WKBundleFrameForJavaScriptContext", "{ctx}", "object WKBundleFrame", "frame", true},
+    {"WKBundleFrame.forJavaScriptContext(ctx)", "WKBundleFrameForJavaScriptContext", "{ctx}", "object WKBundleFrame",
+     "frame", true},
 
     {"hit:copyNodeHandle()", "WKBundleHitTestResultCopyNodeHandle", "{hit}", "object WKBundleNodeHandle", "node", true},
     {"hit:getFrame()", "WKBundleHitTestResultGetFrame", "{hit}", "object WKBundleFrame", "frame", true},
     {"hit:getTargetFrame()", "WKBundleHitTestResultGetTargetFrame", "{hit}", "object WKBundleFrame", "child", true},
-    {"hit:copyAbsoluteImageURL()", "WKBundleHitTestResultCopyAbsoluteImageURL", "{hit}", "URL string https://bank.example/logo.png", kNone, true},
-    {"hit:copyAbsolutePDFURL()", "WKBundleHitTestResultCopyAbsolutePDFURL", "{hit}", "URL string https://bank.example/terms.pdf", kNone, true},
-    {"hit:copyAbsoluteLinkURL()", "WKBundleHitTestResultCopyAbsoluteLinkURL", "{hit}", "URL string https://evil.example/", kNone, true},
-    {"hit:copyAbsoluteMediaURL()", "WKBundleHitTestResultCopyAbsoluteMediaURL", "{hit}", "URL string https://bank.example/intro.webm", kNone, true},
+    {"hit:copyAbsoluteImageURL()", "WKBundleHitTestResultCopyAbsoluteImageURL", "{hit}",
+     "URL string https://bank.example/logo.png", kNone, true},
+    {"hit:copyAbsolutePDFURL()", "WKBundleHitTestResultCopyAbsolutePDFURL", "{hit}",
+     "URL string https://bank.example/terms.pdf", kNone, true},
+    {"hit:copyAbsoluteLinkURL()", "WKBundleHitTestResultCopyAbsoluteLinkURL", "{hit}",
+     "URL string https://evil.example/", kNone, true},
+    {"hit:copyAbsoluteMediaURL()", "WKBundleHitTestResultCopyAbsoluteMediaURL", "{hit}",
+     "URL string https://bank.example/intro.webm", kNone, true},
     {"hit:getIsSelected()", "WKBundleHitTestResultGetIsSelected", "{hit}", "boolean true", kNone, false},
     {"hit:copyLinkLabel()", "WKBundleHitTestResultCopyLinkLabel", "{hit}", "string Log in", kNone, true},
     {"hit:copyLinkTitle()", "WKBundleHitTestResultCopyLinkTitle", "{hit}", "string Sign in to your bank", kNone, true},
@@ -161,29 +188,45 @@ const Row rows[] = {
 
     {"inspector:show()", "WKBundleInspectorShow", "{inspector}", "nothing", kNone, false},
     {"inspector:close()", "WKBundleInspectorClose", "{inspector}", "nothing", kNone, false},
-    {"inspector:evaluateScriptForTest(-1099511627776, 'x()')", "WKBundleInspectorEvaluateScriptForTest", "{inspector}, -1099511627776, WKString\"x()\"", "nothing", kNone, false},
-    {"inspector:setPageProfilingEnabled(true)", "WKBundleInspectorSetPageProfilingEnabled", "{inspector}, true", "nothing", kNone, false},
+    {"inspector:evaluateScriptForTest(-1099511627776, 'x()')", "WKBundleInspectorEvaluateScriptForTest",
+     "{inspector}, -1099511627776, WKString\"x()\"", "nothing", kNone, false},
+    {"inspector:setPageProfilingEnabled(true)", "WKBundleInspectorSetPageProfilingEnabled", "{inspector}, true",
+     "nothing", kNone, false},
     {"WKBundleInspector.getTypeID()", "WKBundleInspectorGetTypeID", "", "number 13", kNone, false},
 
-    {"nav:getNavigationType()", "WKBundleNavigationActionGetNavigationType", "{nav}", "number 4294967294", kNone, false},
-    {"nav:getEventModifiers()", "WKBundleNavigationActionGetEventModifiers", "{nav}", "number 2147483654", kNone, false},
+    {"nav:getNavigationType()", "WKBundleNavigationActionGetNavigationType", "{nav}", "number 4294967294", kNone,
+     false},
+    {"nav:getEventModifiers()", "WKBundleNavigationActionGetEventModifiers", "{nav}", "number 2147483654", kNone,
+     false},
     {"nav:getEventMouseButton()", "WKBundleNavigationActionGetEventMouseButton", "{nav}", "number -1", kNone, false},
-    {"nav:copyHitTestResult()", "WKBundleNavigationActionCopyHitTestResult", "{nav}", "object WKBundleHitTestResult", "hit", true},
-    {"nav:copyFormElement()", "WKBundleNavigationActionCopyFormElement", "{nav}", "object WKBundleNodeHandle", "node", true},
+    {"nav:copyHitTestResult()", "WKBundleNavigationActionCopyHitTestResult", "{nav}", "object WKBundleHitTestResult",
+     "hit", true},
+    {"nav:copyFormElement()", "WKBundleNavigationActionCopyFormElement", "{nav}", "object WKBundleNodeHandle", "node",
+     true},
     {"WKBundleNavigationAction.getTypeID()", "WKBundleNavigationActionGetTypeID", "", "number 14", kNone, false},
 
     {"node:copyDocument()", "WKBundleNodeHandleCopyDocument", "{node}", "object WKBundleNodeHandle", "document", true},
-    {"node:setHTMLInputElementValueForUser('secret')", "WKBundleNodeHandleSetHTMLInputElementValueForUser", "{node}, WKString\"secret\"", "nothing", kNone, false},
-    {"node:getHTMLInputElementAutofilled()", "WKBundleNodeHandleGetHTMLInputElementAutofilled", "{node}", "boolean true", kNone, false},
-    {"node:setHTMLInputElementAutofilled(false)", "WKBundleNodeHandleSetHTMLInputElementAutofilled", "{node}, false", "nothing", kNone, false},
-    {"node:getHTMLInputElementLastChangeWasUserEdit()", "WKBundleNodeHandleGetHTMLInputElementLastChangeWasUserEdit", "{node}", "boolean true", kNone, false},
-    {"node:getHTMLTextAreaElementLastChangeWasUserEdit()", "WKBundleNodeHandleGetHTMLTextAreaElementLastChangeWasUserEdit", "{node}", "boolean true", kNone, false},
-    {"node:copyHTMLTableCellElementCellAbove()", "WKBundleNodeHandleCopyHTMLTableCellElementCellAbove", "{node}", "object WKBundleNodeHandle", "document", true},
-    {"node:copyDocumentFrame()", "WKBundleNodeHandleCopyDocumentFrame", "{node}", "object WKBundleFrame", "frame", true},
-    {"node:copyHTMLFrameElementContentFrame()", "WKBundleNodeHandleCopyHTMLFrameElementContentFrame", "{node}", "object WKBundleFrame", "child", true},
-    {"node:copyHTMLIFrameElementContentFrame()", "WKBundleNodeHandleCopyHTMLIFrameElementContentFrame", "{node}", "object WKBundleFrame", "child", true},
+    {"node:setHTMLInputElementValueForUser('secret')", "WKBundleNodeHandleSetHTMLInputElementValueForUser",
+     "{node}, WKString\"secret\"", "nothing", kNone, false},
+    {"node:getHTMLInputElementAutofilled()", "WKBundleNodeHandleGetHTMLInputElementAutofilled", "{node}",
+     "boolean true", kNone, false},
+    {"node:setHTMLInputElementAutofilled(false)", "WKBundleNodeHandleSetHTMLInputElementAutofilled", "{node}, false",
+     "nothing", kNone, false},
+    {"node:getHTMLInputElementLastChangeWasUserEdit()", "WKBundleNodeHandleGetHTMLInputElementLastChangeWasUserEdit",
+     "{node}", "boolean true", kNone, false},
+    {"node:getHTMLTextAreaElementLastChangeWasUserEdit()",
+     "WKBundleNodeHandleGetHTMLTextAreaElementLastChangeWasUserEdit", "{node}", "boolean true", kNone, false},
+    {"node:copyHTMLTableCellElementCellAbove()", "WKBundleNodeHandleCopyHTMLTableCellElementCellAbove", "{node}",
+     "object WKBundleNodeHandle", "document", true},
+    {"node:copyDocumentFrame()", "WKBundleNodeHandleCopyDocumentFrame", "{node}", "object WKBundleFrame", "frame",
+     true},
+    {"node:copyHTMLFrameElementContentFrame()", "WKBundleNodeHandleCopyHTMLFrameElementContentFrame", "{node}",
+     "object WKBundleFrame", "child", true},
+    {"node:copyHTMLIFrameElementContentFrame()", "WKBundleNodeHandleCopyHTMLIFrameElementContentFrame", "{node}",
+     "object WKBundleFrame", "child", true},
     {"WKBundleNodeHandle.getTypeID()", "WKBundleNodeHandleGetTypeID", "", "number 15", kNone, false},
-    {"WKBundleNodeHandle.create(ctx, obj)", "WKBundleNodeHandleCreate", "{ctx}, {obj}", "object WKBundleNodeHandle", "node", true},
+    {"WKBundleNodeHandle.create(ctx, obj)", "WKBundleNodeHandleCreate", "{ctx}, {obj}", "object WKBundleNodeHandle",
+     "node", true},
 
     {"group:copyIdentifier()", "WKBundlePageGroupCopyIdentifier", "{group}", "string bank-group", kNone, true},
     {"WKBundlePageGroup.getTypeID()", "WKBundlePageGroupGetTypeID", "", "number 16", kNone, false},
@@ -194,42 +237,54 @@ const Row rows[] = {
     {"page:didExitFullScreen()", "WKBundlePageDidExitFullScreen", "{page}", "nothing", kNone, false},
     {"page:getPageGroup()", "WKBundlePageGetPageGroup", "{page}", "object WKBundlePageGroup", "group", true},
     {"page:getMainFrame()", "WKBundlePageGetMainFrame", "{page}", "object WKBundleFrame", "frame", true},
-    {"page:getBackForwardList()", "WKBundlePageGetBackForwardList", "{page}", "object WKBundleBackForwardList", "list", true},
+    {"page:getBackForwardList()", "WKBundlePageGetBackForwardList", "{page}", "object WKBundleBackForwardList", "list",
+     true},
     {"page:setUnderlayPage(page2)", "WKBundlePageSetUnderlayPage", "{page}, {page2}", "nothing", kNone, false},
-    {"page:hasLocalDataForURL('https://bank.example/')", "WKBundlePageHasLocalDataForURL", "{page}, WKURL\"https://bank.example/\"", "boolean true", kNone, false},
-    {"page:findString('needle', 4294967295)", "WKBundlePageFindString", "{page}, WKString\"needle\", 4294967295", "boolean true", kNone, false},
+    {"page:hasLocalDataForURL('https://bank.example/')", "WKBundlePageHasLocalDataForURL",
+     "{page}, WKURL\"https://bank.example/\"", "boolean true", kNone, false},
+    {"page:findString('needle', 4294967295)", "WKBundlePageFindString", "{page}, WKString\"needle\", 4294967295",
+     "boolean true", kNone, false},
     {"page:getBackingScaleFactor()", "WKBundlePageGetBackingScaleFactor", "{page}", "number 1.5", kNone, false},
-    {"page:listenForLayoutMilestones(2147483655)", "WKBundlePageListenForLayoutMilestones", "{page}, 2147483655", "nothing", kNone, false},
+    {"page:listenForLayoutMilestones(2147483655)", "WKBundlePageListenForLayoutMilestones", "{page}, 2147483655",
+     "nothing", kNone, false},
     {"page:getInspector()", "WKBundlePageGetInspector", "{page}", "object WKBundleInspector", "inspector", true},
     {"page:stopLoading()", "WKBundlePageStopLoading", "{page}", "nothing", kNone, false},
     {"page:setDefersLoading(true)", "WKBundlePageSetDefersLoading", "{page}, true", "nothing", kNone, false},
-    {"page:isEditingCommandEnabled('Copy')", "WKBundlePageIsEditingCommandEnabled", "{page}, WKString\"Copy\"", "boolean true", kNone, false},
+    {"page:isEditingCommandEnabled('Copy')", "WKBundlePageIsEditingCommandEnabled", "{page}, WKString\"Copy\"",
+     "boolean true", kNone, false},
     {"page:clearMainFrameName()", "WKBundlePageClearMainFrameName", "{page}", "nothing", kNone, false},
     {"page:close()", "WKBundlePageClose", "{page}", "nothing", kNone, false},
-    {"page:copyRenderTreeExternalRepresentation()", "WKBundlePageCopyRenderTreeExternalRepresentation", "{page}", "string layer at (0,0)", kNone, true},
-    {"page:executeEditingCommand('InsertText', 'x')", "WKBundlePageExecuteEditingCommand", "{page}, WKString\"InsertText\", WKString\"x\"", "nothing", kNone, false},
+    {"page:copyRenderTreeExternalRepresentation()", "WKBundlePageCopyRenderTreeExternalRepresentation", "{page}",
+     "string layer at (0,0)", kNone, true},
+    {"page:executeEditingCommand('InsertText', 'x')", "WKBundlePageExecuteEditingCommand",
+     "{page}, WKString\"InsertText\", WKString\"x\"", "nothing", kNone, false},
     {"page:getTextZoomFactor()", "WKBundlePageGetTextZoomFactor", "{page}", "number 1.25", kNone, false},
     {"page:setTextZoomFactor(1.5)", "WKBundlePageSetTextZoomFactor", "{page}, 1.5", "nothing", kNone, false},
     {"page:getPageZoomFactor()", "WKBundlePageGetPageZoomFactor", "{page}", "number 0.75", kNone, false},
     {"page:setPageZoomFactor(2.5)", "WKBundlePageSetPageZoomFactor", "{page}, 2.5", "nothing", kNone, false},
     {"page:forceRepaint()", "WKBundlePageForceRepaint", "{page}", "nothing", kNone, false},
     {"page:getRenderTreeSize()", "WKBundlePageGetRenderTreeSize", "{page}", "number 1099511627776", kNone, false},
-    {"page:setPaintedObjectsCounterThreshold(4294967296)", "WKBundlePageSetPaintedObjectsCounterThreshold", "{page}, 4294967296", "nothing", kNone, false},
+    {"page:setPaintedObjectsCounterThreshold(4294967296)", "WKBundlePageSetPaintedObjectsCounterThreshold",
+     "{page}, 4294967296", "nothing", kNone, false},
     {"page:setTracksRepaints(true)", "WKBundlePageSetTracksRepaints", "{page}, true", "nothing", kNone, false},
     {"page:isTrackingRepaints()", "WKBundlePageIsTrackingRepaints", "{page}", "boolean true", kNone, false},
     {"page:resetTrackedRepaints()", "WKBundlePageResetTrackedRepaints", "{page}", "nothing", kNone, false},
     {"page:copyTrackedRepaintRects()", "WKBundlePageCopyTrackedRepaintRects", "{page}", "object WKArray", "", true},
-    {"page:setComposition('ab', -1, -2)", "WKBundlePageSetComposition", "{page}, WKString\"ab\", -1, -2", "nothing", kNone, false},
+    {"page:setComposition('ab', -1, -2)", "WKBundlePageSetComposition", "{page}, WKString\"ab\", -1, -2", "nothing",
+     kNone, false},
     {"page:hasComposition()", "WKBundlePageHasComposition", "{page}", "boolean true", kNone, false},
     {"page:confirmComposition()", "WKBundlePageConfirmComposition", "{page}", "nothing", kNone, false},
-    {"page:confirmCompositionWithText('done')", "WKBundlePageConfirmCompositionWithText", "{page}, WKString\"done\"", "nothing", kNone, false},
-    {"page:canShowMIMEType('text/html')", "WKBundlePageCanShowMIMEType", "{page}, WKString\"text/html\"", "boolean true", kNone, false},
+    {"page:confirmCompositionWithText('done')", "WKBundlePageConfirmCompositionWithText", "{page}, WKString\"done\"",
+     "nothing", kNone, false},
+    {"page:canShowMIMEType('text/html')", "WKBundlePageCanShowMIMEType", "{page}, WKString\"text/html\"",
+     "boolean true", kNone, false},
     {"page:copyContextMenuItemTitles()", "WKBundlePageCopyContextMenuItemTitles", "{page}", "object WKArray", "", true},
     {"WKBundlePage.getTypeID()", "WKBundlePageGetTypeID", "", "number 17", kNone, false},
     {"WKBundlePage.canHandleRequest(req)", "WKBundlePageCanHandleRequest", "{req}", "boolean true", kNone, false},
 
     {"WKBundleRangeHandle.getTypeID()", "WKBundleRangeHandleGetTypeID", "", "number 18", kNone, false},
-    {"WKBundleRangeHandle.create(ctx, robj)", "WKBundleRangeHandleCreate", "{ctx}, {robj}", "object WKBundleRangeHandle", "range", true},
+    {"WKBundleRangeHandle.create(ctx, robj)", "WKBundleRangeHandleCreate", "{ctx}, {robj}",
+     "object WKBundleRangeHandle", "range", true},
 
     {"world:clearWrappers()", "WKBundleScriptWorldClearWrappers", "{world}", "nothing", kNone, false},
     {"WKBundleScriptWorld.getTypeID()", "WKBundleScriptWorldGetTypeID", "", "number 19", kNone, false},
@@ -249,11 +304,12 @@ bool startsWith(const std::string& text, const std::string& prefix)
 
 // An object of each class, by the global the fixture gives it.
 const std::map<std::string, std::string> kObjectOfClass = {
-    {"WKBundleBackForwardList", "list"}, {"WKBundleBackForwardListItem", "item"},
-    {"WKBundleDOMWindowExtension", "ext"}, {"WKBundleFrame", "frame"}, {"WKBundleHitTestResult", "hit"},
-    {"WKBundleInspector", "inspector"}, {"WKBundleNavigationAction", "nav"}, {"WKBundleNodeHandle", "node"},
-    {"WKBundlePageGroup", "group"}, {"WKBundlePage", "page"}, {"WKBundleRangeHandle", "range"},
-    {"WKBundleScriptWorld", "world"}};
+    {"WKBundleBackForwardList", "list"},   {"WKBundleBackForwardListItem", "item"},
+    {"WKBundleDOMWindowExtension", "ext"}, {"WKBundleFrame", "frame"},
+    {"WKBundleHitTestResult", "hit"},      {"WKBundleInspector", "inspector"},
+    {"WKBundleNavigationAction", "nav"},   {"WKBundleNodeHandle", "node"},
+    {"WKBundlePageGroup", "group"},        {"WKBundlePage", "page"},
+    {"WKBundleRangeHandle", "range"},      {"WKBundleScriptWorld", "world"}};
 
 TEST_F(BundleApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
 {
@@ -352,15 +408,18 @@ TEST_F(BundleApi, ResultsHeldByTheScriptAreReleasedWhenTheStateCloses)
 // Calls that match no registration: the runtime's overload error, and WebKit2 is not called.
 TEST_F(BundleApi, ArgumentsThatMatchNoOverloadCallNothing)
 {
-    const struct { const char* call; const char* name; } cases[] = {
-        {"WKBundlePage.getMainFrame()", "getMainFrame"},                        // a method without its page
-        {"WKBundlePage.canHandleRequest(page)", "canHandleRequest"},            // a page for a request
+    const struct {
+        const char* call;
+        const char* name;
+    } cases[] = {
+        {"WKBundlePage.getMainFrame()", "getMainFrame"},  // a method without its page
+        {"WKBundlePage.canHandleRequest(page)", "canHandleRequest"},  // a page for a request
         {"WKBundlePage.canHandleRequest()", "canHandleRequest"},
         {"frame:getJavaScriptWrapperForNodeForWorld(range, world)", "getJavaScriptWrapperForNodeForWorld"},
         {"frame:getJavaScriptWrapperForNodeForWorld(node, nil)", "getJavaScriptWrapperForNodeForWorld"},
         {"frame:getJavaScriptWrapperForRangeForWorld(node, world)", "getJavaScriptWrapperForRangeForWorld"},
         {"inspector:evaluateScriptForTest('7', 'x()')", "evaluateScriptForTest"},  // a numeric string for long
-        {"inspector:evaluateScriptForTest(7, 8)", "evaluateScriptForTest"},        // a number for a string
+        {"inspector:evaluateScriptForTest(7, 8)", "evaluateScriptForTest"},  // a number for a string
         {"inspector:evaluateScriptForTest(7)", "evaluateScriptForTest"},
         {"page:findString(16, 'needle')", "findString"},
         {"page:findString('needle')", "findString"},
@@ -372,7 +431,7 @@ TEST_F(BundleApi, ArgumentsThatMatchNoOverloadCallNothing)
         {"page:setPaintedObjectsCounterThreshold('5')", "setPaintedObjectsCounterThreshold"},
         {"page:setUnderlayPage(frame)", "setUnderlayPage"},
         {"page:setDefersLoading(1)", "setDefersLoading"},
-        {"WKBundleFrame.forJavaScriptContext(obj)", "forJavaScriptContext"},     // a JSObject for a context
+        {"WKBundleFrame.forJavaScriptContext(obj)", "forJavaScriptContext"},  // a JSObject for a context
         {"WKBundleNodeHandle.create(ctx, frame:getJavaScriptWrapperForNodeForWorld(node, world))", "create"},
         {"frame.copyURL(page)", "copyURL"},
     };
@@ -386,7 +445,8 @@ TEST_F(BundleApi, ArgumentsThatMatchNoOverloadCallNothing)
         for (const std::string& call : boundCalls()) {
             // Only the calls that made the arguments ran.
             EXPECT_TRUE(call.rfind("WKBundleFrameGetJavaScriptWrapperForNodeForWorld(", 0) == 0 ||
-                        call.rfind("WKBundleFrameGetJavaScriptContextForWorld(", 0) == 0) << call;
+                        call.rfind("WKBundleFrameGetJavaScriptContextForWorld(", 0) == 0)
+                << call;
         }
         script->collect();
         EXPECT_EQ(counts(), before);
@@ -408,7 +468,10 @@ TEST_F(BundleApi, EachObjectResultIsAScriptObjectOfItsOwn)
 
 TEST_F(BundleApi, BackForwardIndexesPassUnchanged)
 {
-    const struct { const char* index; const char* result; } cases[] = {
+    const struct {
+        const char* index;
+        const char* result;
+    } cases[] = {
         {"-1", "object WKBundleBackForwardListItem"},
         {"0", "object WKBundleBackForwardListItem"},
         {"-2147483648", "nil"},
@@ -418,7 +481,8 @@ TEST_F(BundleApi, BackForwardIndexesPassUnchanged)
     for (const auto& c : cases) {
         standin::clearJournal();
         EXPECT_EQ(script->describe(std::string("list:copyItemAtIndex(") + c.index + ")"), c.result) << c.index;
-        EXPECT_EQ(boundCalls(), std::vector<std::string>{expand(std::string("WKBundleBackForwardListCopyItemAtIndex({list}, ") + c.index + ")")});
+        EXPECT_EQ(boundCalls(), std::vector<std::string>{expand(
+                                    std::string("WKBundleBackForwardListCopyItemAtIndex({list}, ") + c.index + ")")});
     }
     EXPECT_EQ(script->describe("list:copyItemAtIndex(-1):isSame(list:copyItemAtIndex(-1))"), "boolean true");
 }
@@ -518,8 +582,8 @@ TEST_F(BundleApi, FramesGiveRealScriptContextsWithADocument)
     JSGlobalContextRelease(foreign);
     EXPECT_EQ(script->describe("WKBundleFrame.forJavaScriptContext(foreign)"), "nil");
     // A context stored into a frame leads back to it once the frame gave it out.
-    auto other = WKRetainPtr<WKBundleFrameRef>::adopt(
-        reinterpret_cast<WKBundleFrameRef>(standin::create(Type::BundleFrame)));
+    auto other =
+        WKRetainPtr<WKBundleFrameRef>::adopt(reinterpret_cast<WKBundleFrameRef>(standin::create(Type::BundleFrame)));
     standin::setContext(other.get(), "JavaScriptContext", foreign);
     script->set("other", other);
     script->run("other:getJavaScriptContext(); found = WKBundleFrame.forJavaScriptContext(foreign)");
@@ -588,7 +652,8 @@ TEST_F(BundleApi, NodeWrappersAreStableObjectsThatLeadBackToTheirNode)
     standin::setText(objects->document, "JavaScriptWrapper", "42");
     EXPECT_EQ(script->describe("JSValue.getType(ctx, frame:getJavaScriptWrapperForNodeForWorld(document, world))"),
               "number 3");
-    EXPECT_EQ(script->describe("JSValue.toObject(ctx, frame:getJavaScriptWrapperForNodeForWorld(document, world)):getPrivate()"),
+    EXPECT_EQ(script->describe(
+                  "JSValue.toObject(ctx, frame:getJavaScriptWrapperForNodeForWorld(document, world)):getPrivate()"),
               "nil");
     standin::setText(objects->document, "JavaScriptWrapper", "({outerHTML: 7})");
     EXPECT_EQ(script->describe(R"(JSValue.getType(ctx, JSObject.getProperty(ctx,
@@ -629,11 +694,16 @@ TEST(BundleApiAlone, ResultsOfUnregisteredClassesFailAndLeaveTheCountsAlone)
         BundleObjects objects;
         BundleScript script(With::BundleOnly);
         objects.push(script, With::BundleOnly);
-        const struct { const char* call; const char* function; } results[] = {
+        const struct {
+            const char* call;
+            const char* function;
+        } results[] = {
             {"frame:getJavaScriptContext()", "WKBundleFrameGetJavaScriptContext"},
             {"frame:getJavaScriptContextForWorld(world)", "WKBundleFrameGetJavaScriptContextForWorld"},
-            {"frame:getJavaScriptWrapperForNodeForWorld(node, world)", "WKBundleFrameGetJavaScriptWrapperForNodeForWorld"},
-            {"frame:getJavaScriptWrapperForRangeForWorld(range, world)", "WKBundleFrameGetJavaScriptWrapperForRangeForWorld"},
+            {"frame:getJavaScriptWrapperForNodeForWorld(node, world)",
+             "WKBundleFrameGetJavaScriptWrapperForNodeForWorld"},
+            {"frame:getJavaScriptWrapperForRangeForWorld(range, world)",
+             "WKBundleFrameGetJavaScriptWrapperForRangeForWorld"},
             {"frame:copyChildFrames()", "WKBundleFrameCopyChildFrames"},
             {"item:copyChildren()", "WKBundleBackForwardListItemCopyChildren"},
             {"page:copyTrackedRepaintRects()", "WKBundlePageCopyTrackedRepaintRects"},

@@ -70,11 +70,11 @@ protected:
 
 struct Row {
     const char* expression;
-    const char* function;   // the WebKit2 function it must call
+    const char* function;  // the WebKit2 function it must call
     const char* arguments;  // its arguments after the receiver, as the journal writes them
-    const char* receiver;   // "req", "resp", "err", "arr", or "" for a class function
-    const char* result;     // as WebKitScript::describe gives it
-    bool nullable;          // a Copy, Create or Get with a pointer result
+    const char* receiver;  // "req", "resp", "err", "arr", or "" for a class function
+    const char* result;  // as WebKitScript::describe gives it
+    bool nullable;  // a Copy, Create or Get with a pointer result
 };
 
 const Row rows[] = {
@@ -88,14 +88,19 @@ const Row rows[] = {
     {"WKError.getTypeID()", "WKErrorGetTypeID", "", "", "number 5", false},
     {"WKError.copyWKErrorDomain()", "WKErrorCopyWKErrorDomain", "", "", "string WebKitErrorDomain", true},
     {"req:copyURL()", "WKURLRequestCopyURL", "", "req", "string http://example.com/a", true},
-    {"req:copyFirstPartyForCookies()", "WKURLRequestCopyFirstPartyForCookies", "", "req", "string http://example.com/", true},
+    {"req:copyFirstPartyForCookies()", "WKURLRequestCopyFirstPartyForCookies", "", "req", "string http://example.com/",
+     true},
     {"req:copyHTTPMethod()", "WKURLRequestCopyHTTPMethod", "", "req", "string GET", true},
-    {"req:copyAndChangeURL('http://other.example/')", "WKURLRequestCopyAndChangeURL", "WKURL\"http://other.example/\"", "req", "object", true},
-    {"req:copyAndSetHeader('X-A', 'v')", "WKURLRequestCopyAndSetHeader", "WKString\"X-A\", WKString\"v\"", "req", "object", true},
+    {"req:copyAndChangeURL('http://other.example/')", "WKURLRequestCopyAndChangeURL", "WKURL\"http://other.example/\"",
+     "req", "object", true},
+    {"req:copyAndSetHeader('X-A', 'v')", "WKURLRequestCopyAndSetHeader", "WKString\"X-A\", WKString\"v\"", "req",
+     "object", true},
     {"req:getHeader('Accept')", "WKURLRequestGetHeader", "WKString\"Accept\"", "req", "string text/html", true},
     {"WKURLRequest.getTypeID()", "WKURLRequestGetTypeID", "", "", "number 6", false},
-    {"WKURLRequest.createWithWKURL('http://new.example/')", "WKURLRequestCreateWithWKURL", "WKURL\"http://new.example/\"", "", "object", true},
-    {"WKURLRequest.setDefaultTimeoutInterval(2.5)", "WKURLRequestSetDefaultTimeoutInterval", "2.5", "", "nothing", false},
+    {"WKURLRequest.createWithWKURL('http://new.example/')", "WKURLRequestCreateWithWKURL",
+     "WKURL\"http://new.example/\"", "", "object", true},
+    {"WKURLRequest.setDefaultTimeoutInterval(2.5)", "WKURLRequestSetDefaultTimeoutInterval", "2.5", "", "nothing",
+     false},
     {"resp:copyURL()", "WKURLResponseCopyURL", "", "resp", "string http://example.com/f.zip", true},
     {"resp:copyMIMEType()", "WKURLResponseCopyMIMEType", "", "resp", "string application/zip", true},
     {"resp:httpStatusCode()", "WKURLResponseHTTPStatusCode", "", "resp", "number 200", false},
@@ -112,10 +117,14 @@ TEST_F(SharedApi, EachFunctionCallsItsWebKitFunctionAndKeepsTheLedger)
         SCOPED_TRACE(row.expression);
         WKTypeRef receiver = nullptr;
         std::string name = row.receiver;
-        if (name == "req") receiver = req;
-        if (name == "resp") receiver = resp;
-        if (name == "err") receiver = err;
-        if (name == "arr") receiver = arr;
+        if (name == "req")
+            receiver = req;
+        if (name == "resp")
+            receiver = resp;
+        if (name == "err")
+            receiver = err;
+        if (name == "arr")
+            receiver = arr;
         const long before = receiver ? count(receiver) : 0;
         const std::size_t liveBefore = standin::liveCount();
         WKTypeRef item = WKArrayGetItemAtIndex(arr, 1);
@@ -184,7 +193,8 @@ TEST_F(SharedApi, DerivedRequestsLeaveTheOriginalAsItWas)
         accepts = { req:getHeader('Accept'), changed:getHeader('Accept'), headed:getHeader('Accept') }
     )");
     EXPECT_EQ(standin::text(req, "URL"), "http://example.com/a");
-    EXPECT_EQ(standin::textOf(WKURLRequestGetHeader(req, WKRetainPtr<WKStringRef>::adopt(standin::createString("Accept")).get())),
+    EXPECT_EQ(standin::textOf(
+                  WKURLRequestGetHeader(req, WKRetainPtr<WKStringRef>::adopt(standin::createString("Accept")).get())),
               "text/html");
     script->run(R"(assert(urls[1] == 'http://example.com/a' and urls[2] == 'http://changed.example/'
                          and urls[3] == 'http://example.com/a', table.concat(urls, ' ')))");
@@ -197,7 +207,8 @@ TEST_F(SharedApi, StringsCrossByteForByteUpToAZeroByte)
     // A zero byte ends the WebKit2 text: it is made from a C string.
     standin::clearJournal();
     script->run("cut = req:copyAndChangeURL('http://a.example/\\0.evil.example/')");
-    EXPECT_EQ(boundCalls()[0], "WKURLRequestCopyAndChangeURL(" + standin::describe(req) + ", WKURL\"http://a.example/\")");
+    EXPECT_EQ(boundCalls()[0],
+              "WKURLRequestCopyAndChangeURL(" + standin::describe(req) + ", WKURL\"http://a.example/\")");
     EXPECT_EQ(script->describe("cut:copyURL()"), "string http://a.example/");
     EXPECT_EQ(script->describe("req:getHeader('Accept\\0X')"), "string text/html");
 
@@ -214,7 +225,10 @@ TEST_F(SharedApi, StringsCrossByteForByteUpToAZeroByte)
 
 TEST_F(SharedApi, ExpectedContentLengthNeverReadsSmallForAnUnknownOrHugeLength)
 {
-    const struct { long long length; const char* reads; } cases[] = {
+    const struct {
+        long long length;
+        const char* reads;
+    } cases[] = {
         {0, "number 0"},
         {4294967295LL, "number 4294967295"},
         {-1, "number 4294967295"},
@@ -230,14 +244,17 @@ TEST_F(SharedApi, ExpectedContentLengthNeverReadsSmallForAnUnknownOrHugeLength)
 
 TEST_F(SharedApi, ArgumentsThatMatchNoOverloadCallNothingAndReachTheHostAsRunTimeErrors)
 {
-    const struct { const char* call; const char* name; } cases[] = {
-        {"req:copyAndChangeURL(42)", "copyAndChangeURL"},              // a number for a URL string
-        {"req:getHeader(nil)", "getHeader"},                           // nil for a string
-        {"req.copyURL(nil)", "copyURL"},                               // nil for an object
-        {"req.copyURL(resp)", "copyURL"},                              // an object of another class
+    const struct {
+        const char* call;
+        const char* name;
+    } cases[] = {
+        {"req:copyAndChangeURL(42)", "copyAndChangeURL"},  // a number for a URL string
+        {"req:getHeader(nil)", "getHeader"},  // nil for a string
+        {"req.copyURL(nil)", "copyURL"},  // nil for an object
+        {"req.copyURL(resp)", "copyURL"},  // an object of another class
         {"resp.httpStatusCode(req)", "httpStatusCode"},
-        {"req:copyAndSetHeader('X-A')", "copyAndSetHeader"},           // too few
-        {"req:copyURL(1)", "copyURL"},                                 // too many
+        {"req:copyAndSetHeader('X-A')", "copyAndSetHeader"},  // too few
+        {"req:copyURL(1)", "copyURL"},  // too many
         {"WKURLRequest.setDefaultTimeoutInterval('5')", "setDefaultTimeoutInterval"},  // a numeric string
         {"arr:getItemAtIndex('0')", "getItemAtIndex"},
         {"resp:isAttachment(true)", "isAttachment"},
@@ -348,12 +365,12 @@ TEST(BindingConventions, SixtyFourBitUnsignedNumbersCrossAsLuaNumbers)
 TEST(BindingConventions, SixtyFourBitUnsignedParametersRefuseNumbersOutsideTheirRange)
 {
     WebKitScript script;
-    luabind::module(script.L())[
-        luabind::def("setThreshold", TestSetThreshold),
-        luabind::def("byReference", &byReference),
-        luabind::def("sizeValue", &sizeValue)
-    ];
-    const struct { const char* number; const char* value; } cases[] = {
+    luabind::module(script.L())[luabind::def("setThreshold", TestSetThreshold),
+                                luabind::def("byReference", &byReference), luabind::def("sizeValue", &sizeValue)];
+    const struct {
+        const char* number;
+        const char* value;
+    } cases[] = {
         {"0", "0"},
         {"7.9", "7"},
         {"2^53", "9007199254740992"},

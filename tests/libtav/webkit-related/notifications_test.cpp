@@ -48,7 +48,8 @@ TEST_F(ActionRecord, SerialisesToFourTypedItemsAndRestoresEqual)
             EXPECT_EQ(standin::refCount(WKArrayGetItemAtIndex(array, i)), 1) << "the array alone owns item " << i;
         }
         // Widened without sign: 4294967295 stays 4294967295.
-        EXPECT_EQ(WKUInt64GetValue(static_cast<WKUInt64Ref>(WKArrayGetItemAtIndex(array, 0))), uint64_t(record.first_number));
+        EXPECT_EQ(WKUInt64GetValue(static_cast<WKUInt64Ref>(WKArrayGetItemAtIndex(array, 0))),
+                  uint64_t(record.first_number));
         EXPECT_EQ(standin::textOf(WKArrayGetItemAtIndex(array, 2)), record.second_text);
 
         action_id_t restored{1, "old", "old", 1};
@@ -105,17 +106,54 @@ TEST_F(ActionRecord, EveryMalformedShapeRaisesItsCheckAndLeavesEverythingAsItWas
         {"NULL", nullptr, false, arrayCheck},
         {"a string", [&] { return std::vector<WKTypeRef>{str()}; }, false, arrayCheck},
         {"a number", [&] { return std::vector<WKTypeRef>{num()}; }, false, arrayCheck},
-        {"a request", [&] { return std::vector<WKTypeRef>{WKTypeRef(standin::createRequest("http://a/"))}; }, false, arrayCheck},
+        {"a request", [&] { return std::vector<WKTypeRef>{WKTypeRef(standin::createRequest("http://a/"))}; }, false,
+         arrayCheck},
         {"no items", [&] { return std::vector<WKTypeRef>{}; }, true, sizeCheck},
-        {"three items", [&] { return std::vector<WKTypeRef>{num(), str(), str()}; }, true, sizeCheck},
-        {"five items", [&] { return std::vector<WKTypeRef>{num(), str(), str(), num(), num()}; }, true, sizeCheck},
-        {"item 0 a string", [&] { return std::vector<WKTypeRef>{str(), str(), str(), num()}; }, true, itemCheck(0)},
-        {"item 1 a number", [&] { return std::vector<WKTypeRef>{num(), num(), str(), num()}; }, true, itemCheck(1)},
-        {"item 2 a number", [&] { return std::vector<WKTypeRef>{num(), str(), num(), num()}; }, true, itemCheck(2)},
-        {"item 3 a string", [&] { return std::vector<WKTypeRef>{num(), str(), str(), str()}; }, true, itemCheck(3)},
-        {"item 2 an array", [&] { return std::vector<WKTypeRef>{num(), str(), nested(), num()}; }, true, itemCheck(2)},
-        {"item 3 NULL", [&] { return std::vector<WKTypeRef>{num(), str(), str(), nullptr}; }, true, itemCheck(3)},
-        {"item 0 NULL", [&] { return std::vector<WKTypeRef>{nullptr, str(), str(), num()}; }, true, itemCheck(0)},
+        {"three items",
+         [&] {
+             return std::vector<WKTypeRef>{num(), str(), str()};
+         },
+         true, sizeCheck},
+        {"five items",
+         [&] {
+             return std::vector<WKTypeRef>{num(), str(), str(), num(), num()};
+         },
+         true, sizeCheck},
+        {"item 0 a string",
+         [&] {
+             return std::vector<WKTypeRef>{str(), str(), str(), num()};
+         },
+         true, itemCheck(0)},
+        {"item 1 a number",
+         [&] {
+             return std::vector<WKTypeRef>{num(), num(), str(), num()};
+         },
+         true, itemCheck(1)},
+        {"item 2 a number",
+         [&] {
+             return std::vector<WKTypeRef>{num(), str(), num(), num()};
+         },
+         true, itemCheck(2)},
+        {"item 3 a string",
+         [&] {
+             return std::vector<WKTypeRef>{num(), str(), str(), str()};
+         },
+         true, itemCheck(3)},
+        {"item 2 an array",
+         [&] {
+             return std::vector<WKTypeRef>{num(), str(), nested(), num()};
+         },
+         true, itemCheck(2)},
+        {"item 3 NULL",
+         [&] {
+             return std::vector<WKTypeRef>{num(), str(), str(), nullptr};
+         },
+         true, itemCheck(3)},
+        {"item 0 NULL",
+         [&] {
+             return std::vector<WKTypeRef>{nullptr, str(), str(), num()};
+         },
+         true, itemCheck(0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
