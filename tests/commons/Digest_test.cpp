@@ -144,16 +144,9 @@ TEST(Md5Test, UnavailableDigestThrows)
     self[length] = 0;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
-    FILE* child = popen(
-        ("LIBGCRYPT_FORCE_FIPS_MODE=1 " + escapeshellarg(self) + " --gtest_filter=" + filter + " 2>&1").c_str(), "r");
-    ASSERT_NE(child, nullptr);
-    std::string output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, child)) > 0) {
-        output.append(buffer, got);
-    }
-    const int status = pclose(child);
+    int status = 0;
+    const std::string output = tavtest::commandOutput(
+        "LIBGCRYPT_FORCE_FIPS_MODE=1 " + escapeshellarg(self) + " --gtest_filter=" + filter + " 2>&1", status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << "\n" << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }

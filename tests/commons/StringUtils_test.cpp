@@ -1,4 +1,5 @@
 #include "commons/StringUtils.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -240,16 +241,8 @@ TEST(ShellQuoteTest, ShellReadsBackTheInput)
     EXPECT_EQ(escapeshellarg(""), "''");
     EXPECT_EQ(escapeshellarg("it's"), "'it'\\''s'");
     for (const std::string text : {"it's", "''", "a b $HOME `x` \"q\" \\ ;|&", "", "new\nline"}) {
-        const std::string command = "printf %s " + escapeshellarg(text);
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buffer[256];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, got);
-        }
-        EXPECT_EQ(pclose(pipe), 0);
-        EXPECT_EQ(out, text);
+        int status = -1;
+        EXPECT_EQ(tavtest::commandOutput("printf %s " + escapeshellarg(text), status), text);
+        EXPECT_EQ(status, 0);
     }
 }

@@ -1,6 +1,8 @@
 // The example host's main road, run as the README's first command runs it: every exchange on
 // 127.0.0.1, one block per page. The blocks are read back by label; the log lines on stderr come
 // along so that a failure shows them.
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,15 +26,9 @@ ExampleRun runExample(const std::string& arguments)
     const char* binaryDir = std::getenv("TAV_BINARY_DIR");
     std::string command = std::string(binaryDir ? binaryDir : ".") + "/examples/tav-example " + arguments + " 2>&1";
     ExampleRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int status = -1;
+    run.output = tavtest::commandOutput(command, status);
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
     std::string url;
     size_t start = 0;

@@ -329,11 +329,15 @@ void HttpServer::clearRequests()
     _requests.clear();
 }
 
-int closedPort()
+namespace {
+
+// A TCP socket bound to a free port of 127.0.0.1; its port goes to `port`. Throws with `who` in the
+// message when no such socket can be made.
+int boundLoopbackSocket(const char* who, int& port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
-        throw std::runtime_error("closedPort: socket failed");
+        throw std::runtime_error(std::string(who) + ": socket failed");
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -343,30 +347,28 @@ int closedPort()
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
-        throw std::runtime_error("closedPort: bind failed");
+        throw std::runtime_error(std::string(who) + ": bind failed");
     }
-    ::close(fd);
-    return ntohs(address.sin_port);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+int closedPort()
+{
+    int port = 0;
+    ::close(boundLoopbackSocket("closedPort", port));
+    return port;
 }
 
 StalledServer::StalledServer()
 {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (_listener < 0) {
-        throw std::runtime_error("StalledServer: socket failed");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(_listener, 16) != 0 ||
-        ::pipe(_wake) != 0) {
+    _listener = boundLoopbackSocket("StalledServer", _port);
+    if (::listen(_listener, 16) != 0 || ::pipe(_wake) != 0) {
         ::close(_listener);
         throw std::runtime_error("StalledServer: can't listen");
     }
-    _port = ntohs(address.sin_port);
     _thread = std::thread(&StalledServer::run, this);
 }
 

@@ -64,4 +64,8 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
 
+// Runs a shell command and gives all it wrote to its standard output; `status` gets pclose's wait
+// status, or -1 when the command could not be started.
+std::string commandOutput(const std::string& command, int& status);
+
 }  // namespace tavtest
