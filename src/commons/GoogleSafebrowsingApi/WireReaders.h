@@ -19,16 +19,17 @@ namespace gdbwire {
 struct ReadError {
     enum class Kind {
         kNone,
-        kMalformed,  // a line that cannot be what it must be (a chunk header of other than four fields,
-        // a chunk type other than "a" and "s")
+        // A line that cannot be what it must be (a chunk header of other than four fields, a
+        // chunk type other than "a" and "s").
+        kMalformed,
         kBadNumber,  // a number that from_string does not read; `cause` holds its std::logic_error
         kTruncated,  // the data ends inside a piece whose length it gave
     };
     Kind kind = Kind::kNone;
     size_t offset = 0;  // where the piece that failed starts, counted from the start of the data
     const char* piece = "";  // what that piece is ("chunk header", "prefix", ...)
-    std::exception_ptr cause;  // kBadNumber only: the drivers raise it again, so that callers get
-        // from_string's own error
+    // kBadNumber only: the drivers raise it again, so that callers get from_string's own error.
+    std::exception_ptr cause;
 
     explicit operator bool() const { return kind != Kind::kNone; }
     // For people: what failed and at which byte.
@@ -166,8 +167,8 @@ struct DownloadCommand {
 
 struct DownloadAnswer {
     std::vector<DownloadCommand> commands;  // in the order of their lines
-    ReadError error;  // a wait time that does not read; the commands before it
-        // were read, none after it
+    // A wait time that does not read; the commands before it were read, none after it.
+    ReadError error;
 };
 
 DownloadAnswer readDownloadAnswer(const std::string& body);
