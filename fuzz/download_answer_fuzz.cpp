@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,7 @@ int closedLoopbackPort()
 }
 
 struct Database {
+    std::string dir;
     LocalSqliteDB* conn;
     GoogleDB* gdb;
 
@@ -41,10 +43,17 @@ struct Database {
         unsetenv("NO_PROXY");
         nuxstub_set_echo(0);
         char pattern[] = "/tmp/download_fuzz_XXXXXX";
-        std::string dir = mkdtemp(pattern);
+        dir = mkdtemp(pattern);
         conn = new LocalSqliteDB(dir + "/gdb.db");
         sqlite3_exec(conn->handle(), "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
         gdb = new GoogleDB(*conn);
+    }
+    // The run's scratch database goes when the run ends.
+    ~Database()
+    {
+        delete gdb;
+        delete conn;
+        std::filesystem::remove_all(dir);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -27,6 +28,13 @@ struct Database {
         sqlite3_exec(conn->handle(), "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
         gdb = new GoogleDB(*conn);
         gdb->insertList("goog-malware-shavar");
+    }
+    // The run's scratch database goes when the run ends.
+    ~Database()
+    {
+        delete gdb;
+        delete conn;
+        std::filesystem::remove_all(dir);
     }
 };
 
