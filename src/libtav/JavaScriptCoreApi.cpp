@@ -8,7 +8,6 @@
 
 #include <luabind/luabind.hpp>
 
-#include "libtav/ExecutionContext.h"
 #include "libtav/webkit-related/RowRegistration.h"
 
 namespace WrappedForLuabind {

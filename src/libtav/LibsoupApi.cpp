@@ -333,69 +333,83 @@ void registerLibsoupApi(lua_State* L)
     using luabind::def;
     namespace W = WrappedForLuabind;
 
-    luabind::module(
-        L)[class_<SoupMessage>("SoupMessage")
-               .def("setPostData", &W::soup_message_set_request)
-               .def("setHTTPVersion", &W::soup_message_set_http_version)
-               .def("getHTTPVersion", &::soup_message_get_http_version)
-               .def("setURI", &W::soup_message_set_uri)
-               .def("getURI", &W::soup_message_get_uri)
-               .def("setStatus", &::soup_message_set_status)
-               .def("setStatusFull", &::soup_message_set_status_full)
-               .def("isKeepAlive", &::soup_message_is_keepalive)
-               .def("getHTTPSStatus", &W::soup_message_get_https_status)
-               .def("getGTLSCertificate", &W::soup_message_get_gtls_certificate)
-               .def("getCertificateFlag", &W::soup_message_get_certificate_flag)
-               .def("setFirstParty", &::soup_message_set_first_party)
-               .def("getFirstParty", &W::soup_message_get_first_party)
-               .def("setFlags", &W::soup_message_set_flags)
-               .def("getFlags", &::soup_message_get_flags)
-               .property("method", &messageMethod, &rejectWrite)
-               .def_readwrite("status_code", &SoupMessage::status_code)
-               .property("reason_phrase", &messageReasonPhrase, &rejectWrite)
-               .def_readonly("request_body", &SoupMessage::request_body)
-               .def_readonly("response_body", &SoupMessage::response_body)
-               .def("getRequestHeaders", &W::soup_message_get_request_headers)
-               .def("getResponseHeaders", &W::soup_message_get_response_headers)
-               .def("disableCookies", &::soup_message_disable_cookies),
-           class_<SoupURI>("SoupURI")
-               .def("toString", &W::soup_uri_to_string)
-               .def("toString", &uriToStringWithFlag)
-               .def("copy", &W::soup_uri_copy)
-               .def("setScheme", &::soup_uri_set_scheme)
-               .def("getScheme", &::soup_uri_get_scheme)
-               .def("setUser", &::soup_uri_set_user)
-               .def("getUser", &::soup_uri_get_user)
-               .def("setPassword", &::soup_uri_set_password)
-               .def("getPassword", &::soup_uri_get_password)
-               .def("setHost", &::soup_uri_set_host)
-               .def("getHost", &::soup_uri_get_host)
-               .def("setPort", &::soup_uri_set_port)
-               .def("getPort", &::soup_uri_get_port)
-               .def("setPath", &::soup_uri_set_path)
-               .def("getPath", &::soup_uri_get_path)
-               .def("setQuery", &::soup_uri_set_query)
-               .def("getQuery", &::soup_uri_get_query)
-               .def("setFragment", &::soup_uri_set_fragment)
-               .def("getFragment", &::soup_uri_get_fragment)
-               .scope[def("new", &W::soup_uri_new), def("newWithBase", &W::soup_uri_new_with_base),
-                      def("equal", &::soup_uri_equal)],
-           class_<SoupMessageBody>("SoupMessageBody").def("toString", &bodyToString),
-           class_<SoupBuffer>("SoupBuffer").def("toString", &bufferToString), class_<GIOStream>("GIOStream"),
-           class_<W::SoupMessageHeaders>("SoupMessageHeaders")
-               .def("append", &W::SoupMessageHeaders::append)
-               .def("replace", &W::SoupMessageHeaders::replace)
-               .def("remove", &W::SoupMessageHeaders::remove)
-               .def("clear", &W::SoupMessageHeaders::clear)
-               .def("cleanConnectionHeaders", &W::SoupMessageHeaders::cleanConnectionHeaders)
-               .def("getOne", &W::SoupMessageHeaders::getOne)
-               .def("getList", &W::SoupMessageHeaders::getList)
-               .def("get", &W::SoupMessageHeaders::getList)
-               .def("iter", &W::SoupMessageHeaders::iter),
-           class_<SoupMessageHeadersIter>("SoupMessageHeadersIter"), class_<GTlsCertificate>("GTlsCertificate"),
-           class_<GTlsCertificateFlags>("GTlsCertificateFlags"),
-           luabind::namespace_(
-               "Hostname")[def("toAscii", &hostname_to_ascii), def("toUnicode", &hostname_to_unicode),
-                           def("isNonAscii", &hostname_is_non_ascii), def("isAsciiEncoded", &hostname_is_ascii_encoded),
-                           def("isIPAddress", &hostname_is_ip_address), def("domainExists", &domainExists)]];
+    // clang-format off
+    luabind::module(L)[
+        class_<SoupMessage>("SoupMessage")
+            .def("setPostData", &W::soup_message_set_request)
+            .def("setHTTPVersion", &W::soup_message_set_http_version)
+            .def("getHTTPVersion", &::soup_message_get_http_version)
+            .def("setURI", &W::soup_message_set_uri)
+            .def("getURI", &W::soup_message_get_uri)
+            .def("setStatus", &::soup_message_set_status)
+            .def("setStatusFull", &::soup_message_set_status_full)
+            .def("isKeepAlive", &::soup_message_is_keepalive)
+            .def("getHTTPSStatus", &W::soup_message_get_https_status)
+            .def("getGTLSCertificate", &W::soup_message_get_gtls_certificate)
+            .def("getCertificateFlag", &W::soup_message_get_certificate_flag)
+            .def("setFirstParty", &::soup_message_set_first_party)
+            .def("getFirstParty", &W::soup_message_get_first_party)
+            .def("setFlags", &W::soup_message_set_flags)
+            .def("getFlags", &::soup_message_get_flags)
+            .property("method", &messageMethod, &rejectWrite)
+            .def_readwrite("status_code", &SoupMessage::status_code)
+            .property("reason_phrase", &messageReasonPhrase, &rejectWrite)
+            .def_readonly("request_body", &SoupMessage::request_body)
+            .def_readonly("response_body", &SoupMessage::response_body)
+            .def("getRequestHeaders", &W::soup_message_get_request_headers)
+            .def("getResponseHeaders", &W::soup_message_get_response_headers)
+            .def("disableCookies", &::soup_message_disable_cookies),
+        class_<SoupURI>("SoupURI")
+            .def("toString", &W::soup_uri_to_string)
+            .def("toString", &uriToStringWithFlag)
+            .def("copy", &W::soup_uri_copy)
+            .def("setScheme", &::soup_uri_set_scheme)
+            .def("getScheme", &::soup_uri_get_scheme)
+            .def("setUser", &::soup_uri_set_user)
+            .def("getUser", &::soup_uri_get_user)
+            .def("setPassword", &::soup_uri_set_password)
+            .def("getPassword", &::soup_uri_get_password)
+            .def("setHost", &::soup_uri_set_host)
+            .def("getHost", &::soup_uri_get_host)
+            .def("setPort", &::soup_uri_set_port)
+            .def("getPort", &::soup_uri_get_port)
+            .def("setPath", &::soup_uri_set_path)
+            .def("getPath", &::soup_uri_get_path)
+            .def("setQuery", &::soup_uri_set_query)
+            .def("getQuery", &::soup_uri_get_query)
+            .def("setFragment", &::soup_uri_set_fragment)
+            .def("getFragment", &::soup_uri_get_fragment)
+            .scope[
+                def("new", &W::soup_uri_new),
+                def("newWithBase", &W::soup_uri_new_with_base),
+                def("equal", &::soup_uri_equal)
+            ],
+        class_<SoupMessageBody>("SoupMessageBody")
+            .def("toString", &bodyToString),
+        class_<SoupBuffer>("SoupBuffer")
+            .def("toString", &bufferToString),
+        class_<GIOStream>("GIOStream"),
+        class_<W::SoupMessageHeaders>("SoupMessageHeaders")
+            .def("append", &W::SoupMessageHeaders::append)
+            .def("replace", &W::SoupMessageHeaders::replace)
+            .def("remove", &W::SoupMessageHeaders::remove)
+            .def("clear", &W::SoupMessageHeaders::clear)
+            .def("cleanConnectionHeaders", &W::SoupMessageHeaders::cleanConnectionHeaders)
+            .def("getOne", &W::SoupMessageHeaders::getOne)
+            .def("getList", &W::SoupMessageHeaders::getList)
+            .def("get", &W::SoupMessageHeaders::getList)
+            .def("iter", &W::SoupMessageHeaders::iter),
+        class_<SoupMessageHeadersIter>("SoupMessageHeadersIter"),
+        class_<GTlsCertificate>("GTlsCertificate"),
+        class_<GTlsCertificateFlags>("GTlsCertificateFlags"),
+        luabind::namespace_("Hostname")[
+            def("toAscii", &hostname_to_ascii),
+            def("toUnicode", &hostname_to_unicode),
+            def("isNonAscii", &hostname_is_non_ascii),
+            def("isAsciiEncoded", &hostname_is_ascii_encoded),
+            def("isIPAddress", &hostname_is_ip_address),
+            def("domainExists", &domainExists)
+        ]
+    ];
+    // clang-format on
 }

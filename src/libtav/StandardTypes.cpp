@@ -15,9 +15,21 @@ void registerStandardTypes(lua_State* L)
     using luabind::def;
     std::string (*wkStringToString)(WebKit::WKRetainPtr<WKStringRef>) = &toString;
 
-    luabind::module(
-        L)[luabind::namespace_("AntiPhishingSolution")[def("levenshteinDistance", &levenshteinDistance<std::string>)],
-           luabind::namespace_("URL")[def("decode", &uri_decode), def("encode", &uri_encode)],
-           def("toString", wkStringToString), def("getDiffTime", &get_diff_time), def("getTimePoint", &get_time_point),
-           def("writeToLog", &write_to_log), luabind::class_<TimePoint>("TimePoint"), def("systemTime", &system_time)];
+    // clang-format off
+    luabind::module(L)[
+        luabind::namespace_("AntiPhishingSolution")[
+            def("levenshteinDistance", &levenshteinDistance<std::string>)
+        ],
+        luabind::namespace_("URL")[
+            def("decode", &uri_decode),
+            def("encode", &uri_encode)
+        ],
+        def("toString", wkStringToString),
+        def("getDiffTime", &get_diff_time),
+        def("getTimePoint", &get_time_point),
+        def("writeToLog", &write_to_log),
+        luabind::class_<TimePoint>("TimePoint"),
+        def("systemTime", &system_time)
+    ];
+    // clang-format on
 }

@@ -193,9 +193,11 @@ void callFailingScript(lua_State* L)
 
 TEST_F(ExecutionContextTest, ExceptionsOfBoundFunctionsReachTheHostAsTheirText)
 {
-    luabind::module(
-        L)[luabind::def("throwRuntime", &throwRuntime), luabind::def("throwLogic", &throwLogic),
-           luabind::def("makeUnregistered", &makeUnregistered), luabind::def("callFailingScript", &callFailingScript)];
+    // clang-format off
+    luabind::module(L)[luabind::def("throwRuntime", &throwRuntime), luabind::def("throwLogic", &throwLogic),
+                       luabind::def("makeUnregistered", &makeUnregistered),
+                       luabind::def("callFailingScript", &callFailingScript)];
+    // clang-format on
     ASSERT_EQ(luaL_dostring(L, "function inner() error('inner failure', 0) end"), 0);
     ExecutionContext second;  // a second context registers no second handler
     struct Case {
